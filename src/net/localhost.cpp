@@ -1,0 +1,52 @@
+#include "net/localhost.h"
+
+#include <QFile>
+#include <QNetworkInterface>
+#include <QSysInfo>
+
+QString defaultRouteInterface()
+{
+    QFile routes(QStringLiteral("/proc/net/route"));
+    if (!routes.open(QIODevice::ReadOnly))
+        return QString();
+    routes.readLine();   // column titles
+    while (!routes.atEnd()) {
+        const QList<QByteArray> cols = routes.readLine().simplified().split(' ');
+        // Iface Destination Gateway Flags ...: destination 0 with a mask of 0 is the default route
+        if (cols.size() >= 8 && cols[1] == "00000000" && cols[7] == "00000000")
+            return QString::fromLatin1(cols[0]);
+    }
+    return QString();
+}
+
+QHostAddress firstLocalIPv4()
+{
+    const QString preferred = defaultRouteInterface();
+    QHostAddress first;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        const auto flags = iface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback())
+                continue;
+            if (iface.name() == preferred)
+                return a;
+            if (first.isNull())
+                first = a;
+            break;
+        }
+    }
+    return first;
+}
+
+LocalIdentity currentLocalIdentity()
+{
+    LocalIdentity id;
+    id.hostName = QSysInfo::machineHostName();
+    const QHostAddress a = firstLocalIPv4();
+    if (!a.isNull())
+        id.address = a.toString();
+    return id;
+}
