@@ -210,7 +210,8 @@ private:
     {
         if (line < qsizetype(m_lines.size()))
             return true;
-        return fail(line, QStringLiteral("the file ends where %1 should stand.").arg(QLatin1String(what)));
+        return fail(qsizetype(m_lines.size()),
+                    QStringLiteral("the file ends where %1 should stand.").arg(QLatin1String(what)));
     }
     QByteArrayView line(qsizetype i) const { return m_lines[size_t(i)]; }
     bool integer(qsizetype i, const char *what, int *out);
@@ -460,14 +461,11 @@ bool ProjectParser::readNode(qsizetype at, int slot, Project &staging, qsizetype
         int child = 0;
         if (!integer(k, "a connected machine", &child))
             return false;
-        if (child != NoNode)
-            n.children.append(child);
+        n.children.append(child);
         ++k;
     }
     if (k == at + BlockFieldLines)
         return fail(k, QStringLiteral("expected the machine's connections (\"-3\" for none)."));
-    if (n.children.isEmpty())
-        n.children.append(NoNode);
     *next = k;
 
     ++m_loaded;
@@ -499,11 +497,12 @@ bool ProjectParser::checkLinks(Project &staging)
                 return fail(pl, QStringLiteral("machine %1 comes from machine %2, but machine %2 does not list it among its connections.")
                                     .arg(i).arg(n->parent));
         }
-        if (!n->hasChildren())
-            continue;
-        const qsizetype cl = m_childLine[size_t(i)];
         QSet<int> seen;
-        for (int c : n->children) {
+        for (qsizetype k = 0; k < n->children.size(); ++k) {
+            const int c = n->children[k];
+            const qsizetype cl = m_childLine[size_t(i)] + k;
+            if (c == NoNode)
+                continue;
             const Tico *child = icos.at(c);
             if (c == i)
                 return fail(cl, QStringLiteral("machine %1 goes to itself.").arg(i));
@@ -571,6 +570,14 @@ bool ProjectParser::parse(const QString &path, Project &staging)
         return fail(at, QStringLiteral("expected the local machine's block (\"[new]\"), found none."));
     if (!checkLinks(staging))
         return false;
+    // a stray "none" among real connections is dropped
+    for (int i = 0; i < staging.icos.size(); ++i) {
+        if (Tico *t = staging.icos.at(i)) {
+            t->children.removeAll(NoNode);
+            if (t->children.isEmpty())
+                t->children.append(NoNode);
+        }
+    }
     staging.endLoading();
     staging.deselectAll();
 
