@@ -8,7 +8,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <charconv>
 #include <climits>
+#include <string>
 
 #include <vector>
 
@@ -33,6 +35,70 @@ constexpr Range TimeoutRange{1, 600000};
 constexpr Range BufferSizeRange{1, 65500};
 constexpr Range MaxRecordsRange{1, 100000};
 
+// A decimal whole number with an optional sign; blanks around it are allowed.
+bool parseInt(QByteArrayView t, int *out)
+{
+    t = t.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    if (i == t.size() || t.size() - i > 11)
+        return false;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v < INT_MIN || v > INT_MAX)
+        return false;
+    *out = int(v);
+    return true;
+}
+
+// A comma list of whole numbers. Lines of digits, signs and commas only (as the
+// program writes them) are split in place; any other goes through the comma list rules.
+bool parseIntList(QByteArrayView line, QList<int> *values, qsizetype *count)
+{
+    values->clear();
+    bool plain = true;
+    for (char c : line)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == ','))
+            plain = false;
+    if (plain) {
+        qsizetype start = 0;
+        bool ok = true;
+        *count = 0;
+        if (line.isEmpty())
+            return true;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i == line.size() || line[i] == ',') {
+                int v = 0;
+                ok = ok && parseInt(line.sliced(start, i - start), &v);
+                values->append(v);
+                ++*count;
+                start = i + 1;
+            }
+        }
+        return ok;
+    }
+    const QStringList items = splitCommaList(decodeLine(line));
+    *count = items.size();
+    bool ok = true;
+    for (const QString &item : items) {
+        bool itemOk = false;
+        values->append(item.toInt(&itemOk));
+        ok = ok && itemOk;
+    }
+    return ok;
+}
+
 QByteArray boolA(bool b)
 {
     return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
@@ -47,26 +113,51 @@ namespace {
 class LineSink
 {
 public:
-    QByteArray out;
+    std::string out;
     QString error;
 
     void number(qint64 value)
     {
-        out += QByteArray::number(value);
+        appendNumber(value);
         out += "\r\n";
     }
-    void raw(const QByteArray &line) { out += line; out += "\r\n"; }
-    // A text value; refuses one that would break the line layout.
-    bool text(const QString &value, const QString &what)
+    void appendNumber(qint64 value)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value);
+        out.append(buf, size_t(r.ptr - buf));
+    }
+    void raw(QByteArrayView line)
+    {
+        out.append(line.data(), size_t(line.size()));
+        out += "\r\n";
+    }
+    // A text value; refuses one that would break the line layout. node is -1 for a project setting.
+    bool text(const QString &value, const char *what, int node = -1)
     {
         if (!fitsOnOneLine(value)) {
-            if (error.isEmpty())
-                error = QStringLiteral("The project cannot be saved: %1 holds a line break.").arg(what);
+            if (error.isEmpty()) {
+                const QString where = node < 0 ? QStringLiteral("the %1").arg(QLatin1String(what))
+                                               : QStringLiteral("the %1 of machine %2").arg(QLatin1String(what)).arg(node);
+                error = QStringLiteral("The project cannot be saved: %1 holds a line break.").arg(where);
+            }
             return false;
         }
-        out += value.toUtf8();
-        out += "\r\n";
+        raw(value.toUtf8());
         return true;
+    }
+    // A comma list of whole numbers: numbers never need the list's quotes.
+    template <typename Values>
+    void numberList(const Values &values)
+    {
+        bool first = true;
+        for (int v : values) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendNumber(v);
+        }
+        out += "\r\n";
     }
 };
 
@@ -81,11 +172,11 @@ bool ProjectWriter::serialize(const Project &project, QByteArray *result)
 {
     LineSink s;
     const ProjectSettings &ps = project.settings;
-    s.out.reserve(1024 + qsizetype(project.icos.liveCount()) * 1200);
-    s.text(ps.backgroundImageFile, QStringLiteral("the background picture path"));
+    s.out.reserve(1024 + size_t(project.icos.liveCount()) * 1500);
+    s.text(ps.backgroundImageFile, "background picture path");
     s.number(ps.backgroundWidth);
     s.number(ps.backgroundHeight);
-    s.text(ps.backgroundImageMode, QStringLiteral("the background picture mode"));
+    s.text(ps.backgroundImageMode, "background picture mode");
     s.raw(colorToText(ps.linkColor).toLatin1());
     s.number(ps.linkWidth);
     s.number(ps.analysisInterval);
@@ -94,17 +185,17 @@ bool ProjectWriter::serialize(const Project &project, QByteArray *result)
     s.number(ps.analysisMode);
     s.raw(boolA(ps.lostShowWindow));
     s.raw(boolA(ps.lostPlaySound));
-    s.text(ps.lostSoundFile, QStringLiteral("the sound file played on loss of the connection"));
+    s.text(ps.lostSoundFile, "sound file played on loss of the connection");
     s.raw(boolA(ps.lostSoundOnce));
     s.raw(boolA(ps.restoredShowWindow));
     s.raw(boolA(ps.restoredPlaySound));
-    s.text(ps.restoredSoundFile, QStringLiteral("the sound file played when the connection returns"));
+    s.text(ps.restoredSoundFile, "sound file played when the connection returns");
     s.raw(boolA(ps.restoredSoundOnce));
     s.raw(boolA(ps.restoredSendMail));
-    s.text(ps.restoredMailList, QStringLiteral("the e-mail list of the connection's return"));
+    s.text(ps.restoredMailList, "e-mail list of the connection's return");
 
     // Empty slots after the last live node are not written.
-    qsizetype endOfLastNode = s.out.size();
+    size_t endOfLastNode = s.out.size();
     for (int i = 0; i < project.icos.size(); ++i) {
         const Tico *n = project.icos.at(i);
         s.raw(NewMarker);
@@ -112,8 +203,6 @@ bool ProjectWriter::serialize(const Project &project, QByteArray *result)
             s.raw(EmptySlot);
             continue;
         }
-        const QString who = QStringLiteral("machine %1").arg(i);
-        auto field = [&](const char *name) { return QStringLiteral("the %1 of %2").arg(QLatin1String(name), who); };
         s.number(n->id);
         s.number(n->x);
         s.number(n->y);
@@ -125,13 +214,13 @@ bool ProjectWriter::serialize(const Project &project, QByteArray *result)
         s.number(n->parent);
         s.number(n->nodeType);
         s.number(n->iconSize);
-        s.text(n->nameLabel, field("name label"));
-        s.text(n->addressLabel, field("address"));
-        s.text(n->smallLabel, field("small-icon label"));
-        s.text(n->dnsName, field("DNS name"));
+        s.text(n->nameLabel, "name label", i);
+        s.text(n->addressLabel, "address", i);
+        s.text(n->smallLabel, "small-icon label", i);
+        s.text(n->dnsName, "DNS name", i);
         s.raw(boolA(n->showMachineName));
         s.raw(encodeDescription(n->description));
-        s.text(n->machineName, field("machine name"));
+        s.text(n->machineName, "machine name", i);
         s.number(n->timeout);
         s.number(n->bufferSize);
         s.number(n->pingPort);
@@ -141,35 +230,31 @@ bool ProjectWriter::serialize(const Project &project, QByteArray *result)
         s.number(n->maxRecords);
         s.number(n->analysisState);
         for (const QString &d : n->otherData)
-            s.text(d, field("other data"));
-        QStringList matrix;
-        matrix.reserve(ConditionCount * AlarmColumnCount);
-        for (const auto &row : n->alarmMatrix)
-            for (int v : row)
-                matrix.append(QString::number(v));
-        s.raw(joinCommaList(matrix).toLatin1());
-        QStringList once;
-        for (int v : n->soundOnce)
-            once.append(QString::number(v));
-        s.raw(joinCommaList(once).toLatin1());
-        s.text(joinCommaList(toStringList(n->mailList)), field("e-mail lists"));
-        s.text(joinCommaList(toStringList(n->soundFile)), field("sound files"));
-        s.text(joinCommaList(toStringList(n->execFile)), field("files to execute"));
+            s.text(d, "other data", i);
+        std::array<int, ConditionCount * AlarmColumnCount> matrix;
+        for (int r = 0; r < ConditionCount; ++r)
+            for (int c = 0; c < AlarmColumnCount; ++c)
+                matrix[size_t(r * AlarmColumnCount + c)] = n->alarmMatrix[size_t(r)][size_t(c)];
+        s.numberList(matrix);
+        s.numberList(n->soundOnce);
+        s.text(joinCommaList(toStringList(n->mailList)), "e-mail lists", i);
+        s.text(joinCommaList(toStringList(n->soundFile)), "sound files", i);
+        s.text(joinCommaList(toStringList(n->execFile)), "files to execute", i);
         for (int v : n->conditionLimits)
             s.number(v);
-        s.text(n->macAddress, field("MAC address"));
-        s.text(n->manufacturer, field("manufacturer"));
+        s.text(n->macAddress, "MAC address", i);
+        s.text(n->manufacturer, "manufacturer", i);
         for (int c : n->children)
             s.number(c);
         endOfLastNode = s.out.size();
     }
-    s.out.truncate(endOfLastNode);
+    s.out.resize(endOfLastNode);
     s.raw(EndMarker);
     if (!s.error.isEmpty()) {
         m_error = s.error;
         return false;
     }
-    *result = std::move(s.out);
+    *result = QByteArray(s.out.data(), qsizetype(s.out.size()));
     return true;
 }
 
@@ -255,13 +340,11 @@ bool ProjectParser::integer(qsizetype i, const char *what, int *out)
 {
     if (!need(i, what))
         return false;
-    const QByteArrayView t = line(i).trimmed();
-    bool ok = false;
-    const qlonglong v = t.isEmpty() ? 0 : QByteArray::fromRawData(t.data(), t.size()).toLongLong(&ok, 10);
-    if (!ok || v < INT_MIN || v > INT_MAX)
+    int v = 0;
+    if (!parseInt(line(i), &v))
         return fail(i, QStringLiteral("expected a whole number (%1), found \"%2\".")
                            .arg(QLatin1String(what), decodeLine(line(i).first(qMin<qsizetype>(60, line(i).size())))));
-    *out = int(v);
+    *out = v;
     return true;
 }
 
@@ -414,18 +497,17 @@ bool ProjectParser::readNode(qsizetype at, int slot, Project &staging, qsizetype
     for (int k = 0; k < OtherDataCount; ++k)
         text(at + 27 + k, "other data", &n.otherData[size_t(k)]);
 
-    const QStringList matrix = splitCommaList(decodeLine(line(at + 39)));
-    if (matrix.size() != ConditionCount * AlarmColumnCount)
+    QList<int> values;
+    values.reserve(ConditionCount * AlarmColumnCount);
+    qsizetype count = 0;
+    const bool matrixOk = parseIntList(line(at + 39), &values, &count);
+    if (count != ConditionCount * AlarmColumnCount)
         return fail(at + 39, QStringLiteral("expected the alarm matrix as 56 comma-separated numbers, found %1 values.")
-                                 .arg(matrix.size()));
-    for (int k = 0; k < ConditionCount * AlarmColumnCount; ++k) {
-        bool numOk = false;
-        const int value = matrix[k].toInt(&numOk);
-        if (!numOk)
-            return fail(at + 39, QStringLiteral("expected a whole number as value %1 of the alarm matrix, found \"%2\".")
-                                     .arg(k + 1).arg(matrix[k].left(60)));
-        n.alarmMatrix[size_t(k / AlarmColumnCount)][size_t(k % AlarmColumnCount)] = value;
-    }
+                                 .arg(count));
+    if (!matrixOk)
+        return fail(at + 39, QStringLiteral("expected the alarm matrix as 56 whole numbers."));
+    for (int k = 0; k < ConditionCount * AlarmColumnCount; ++k)
+        n.alarmMatrix[size_t(k / AlarmColumnCount)][size_t(k % AlarmColumnCount)] = values[k];
     const QStringList once = splitCommaList(decodeLine(line(at + 40)));
     if (once.size() != ConditionCount)
         return fail(at + 40, QStringLiteral("expected 8 play-once values, found %1.").arg(once.size()));

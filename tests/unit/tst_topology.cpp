@@ -171,12 +171,12 @@ void TestTopology::branches()
     Project deep;
     Topology t(deep);
     deep.createNode(0, 0);
+    deep.beginLoading();
     for (int i = 1; i < 20000; ++i) {
-        deep.beginLoading();
         deep.createNode(i, 0);
-        deep.endLoading();
         deep.attachChild(i - 1, i);
     }
+    deep.endLoading();
     QCOMPARE(t.collectBranch(0).size(), 19999);
 }
 
