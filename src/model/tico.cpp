@@ -76,14 +76,14 @@ void Tico::storeRecord(int responseMs, const QDateTime &when)
     sampleCount = int(samples.size());
 }
 
-double Tico::averageResponse() const
+qint64 Tico::averageResponse() const
 {
     if (samples.isEmpty())
-        return 0.0;
+        return 0;
     qint64 sum = 0;
     for (int s : samples)
         sum += s;
-    return double(sum) / double(samples.size());
+    return sum / samples.size();
 }
 
 void Tico::clearConditionCounters()

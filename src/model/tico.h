@@ -151,9 +151,10 @@ struct Tico {
     QString portRangeFrom = QStringLiteral("0");
     QString portRangeTo = QStringLiteral("1024");
 
-    // Display state both views draw from
+    // Display state both views draw from: the LEDs and the "Last state:" text of the last ping
     bool greenLedOn = false;
     bool redLedOn = false;
+    QString lastStatusText;
 
     // Unique for every node made in this run: a worker's result that comes back
     // to a slot now holding another node is recognised by it.
@@ -164,8 +165,8 @@ struct Tico {
 
     // Stores one ping record; the oldest is dropped once maxRecords are held.
     void storeRecord(int responseMs, const QDateTime &when);
-    // Mean of the stored response times (0 without records), summed in 64 bits.
-    double averageResponse() const;
+    // Mean of the stored response times in whole ms (0 without records), summed in 64 bits.
+    qint64 averageResponse() const;
     // "Do not analyze this machine.": state 3 and the eight condition counters at 0.
     void exclude();
     void clearConditionCounters();

@@ -249,7 +249,7 @@ void TestNodeModel::averageDoesNotOverflow()
     n.maxRecords = 4;
     for (int i = 0; i < 4; ++i)
         n.storeRecord(2000000000, QDateTime::currentDateTime());
-    QCOMPARE(n.averageResponse(), 2000000000.0);
+    QCOMPARE(n.averageResponse(), Q_INT64_C(2000000000));
 }
 
 void TestNodeModel::exclusion()

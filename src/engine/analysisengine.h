@@ -1,0 +1,166 @@
+#pragma once
+
+#include "engine/pingworker.h"
+#include "model/project.h"
+
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <tuple>
+
+class LiveLog;
+
+// The alarm actions of a raised condition, carried out after its error entry.
+class ConditionActions
+{
+public:
+    virtual ~ConditionActions() = default;
+    virtual void runConditionActions(int node, int condition, const QString &timeStamp) = 0;
+};
+
+// The analysis: its life cycle (start, pause, stop, analyse now), the scheduler
+// that pings every analysed machine once per cycle, the ping outcomes turned
+// into states and statistics, and the eight error conditions of each machine.
+// Everything runs on the GUI thread; each ping runs in a worker of its own.
+class AnalysisEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class PingMode { Scheduled, Manual };
+
+    explicit AnalysisEngine(Project &project, QObject *parent = nullptr);
+    ~AnalysisEngine() override;
+
+    void setPingFunction(PingFunction ping) { m_ping = std::move(ping); }
+    void setLiveLog(LiveLog *log) { m_log = log; }
+    void setConditionActions(ConditionActions *actions) { m_actions = actions; }
+    // The pause at the start of each ping worker (80 ms) that spreads a pass's requests.
+    void setPingStartDelay(int ms) { m_pingStartDelay = ms; }
+
+    // Commands. start() and analyseNow() return false when refused (no connection).
+    bool start();
+    void pause();
+    // The OK answer to the Stop question: the GUI asks, the engine stops.
+    void stop();
+    bool analyseNow();
+    // The alarm action "stop the network analysis": Stop without question, log line or countdown reset.
+    void stopFromAlarm();
+    void excludeSelected();
+    void includeSelected();
+    // "Ping now": the selected machines, in selection order.
+    void pingNow();
+    bool sendPing(int node, PingMode mode);
+
+    // The scheduler's rules.
+    void recalculateCycleInterval();
+    int maxAnalysedTimeout();
+    void fillPingList();
+    void resetNodeStatistics(int node);
+    void minuteTick();
+
+    // The error conditions.
+    void updateCounters(Tico &node, int resultKind, int responseMs);
+    void evaluateConditions(int node);
+    void raiseCondition(int node, int condition);
+
+    // State the GUI mirrors.
+    bool startEnabled() const { return m_startEnabled; }
+    bool pauseEnabled() const { return m_pauseEnabled; }
+    bool stopEnabled() const { return m_stopEnabled; }
+    bool analysisLedOn() const { return m_cycleTimer.isActive(); }
+    bool isCycleRunning() const { return m_cycleRunning; }
+    bool isAnalysisStopped() const { return m_analysisStopped; }
+    bool isNetworkConnected() const { return m_networkConnected.load(); }
+    void setNetworkConnected(bool connected) { m_networkConnected.store(connected); }
+    bool silentFirstRefusal() const { return m_silentFirstRefusal; }
+    void setSilentFirstRefusal(bool on) { m_silentFirstRefusal = on; }
+    bool resumeAfterReconnect() const { return m_resumeAfterReconnect; }
+    void setResumeAfterReconnect(bool on) { m_resumeAfterReconnect = on; }
+    // Outcomes of pings sent before the generation changed are dropped (Stop, loss of the connection).
+    quint64 runGeneration() const { return m_runGeneration; }
+    void forgetPendingPings() { ++m_runGeneration; }
+
+    const QList<int> &nodePingList() const { return m_nodePingList; }
+    int cycleCursor() const { return m_cycleCursor; }
+    int countdownMs() const { return m_countdownMs; }
+    QString countdownText() const { return m_countdownText; }
+    QString intervalText() const { return m_intervalText; }
+    int progressMaximum() const { return m_progressMaximum; }
+    const QTimer &cycleTimer() const { return m_cycleTimer; }
+    const QTimer &dispatchTimer() const { return m_dispatchTimer; }
+    const QTimer &countdownTimer() const { return m_countdownTimer; }
+    int pingsInFlight() const;
+
+    // "hh:mm:ss" of a count of milliseconds; hours are not limited to 24.
+    static QString formatCountdown(qint64 ms);
+    // Whole seconds of an interval as "7.00 sec.".
+    static QString formatInterval(qint64 ms);
+
+    static QString statusText(int resultKind);
+
+signals:
+    void controlsChanged();
+    void countdownChanged();
+    void intervalChanged(const QString &text);
+    // A plain message box for the GUI to show.
+    void warning(const QString &text);
+    // The list view re-sorts by its current column before a pass.
+    void sortRequested();
+    // Bring the main window to the front (a condition was raised).
+    void raiseRequested();
+    void conditionRaised(int node, int condition);
+    void nodeStatisticsReset(int node);
+    // A ping was processed; the views refresh the node's row, graphs and LEDs.
+    void pingProcessed(int node);
+
+public slots:
+    void processOutcome(const PingOutcome &outcome);
+
+private slots:
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer6Timer() { minuteTick(); }
+    void Timer8Timer();
+
+private:
+    using Piece = std::tuple<QString, quint32, bool>;   // text, 0x00BBGGRR colour, bold
+    void passStart();
+    void setControls(bool start, bool pause, bool stop);
+    void setCountdown(int ms);
+    void logEntry(const QList<Piece> &pieces);
+    void logAnalysisEvent(const QString &text);
+    void saveLog();
+    Tico *liveNode(int index, quint64 serial) const;
+
+    Project &m_project;
+    LiveLog *m_log = nullptr;
+    ConditionActions *m_actions = nullptr;
+    PingFunction m_ping = pingWithIcmp;
+    std::shared_ptr<PingMailbox> m_mailbox;
+    QList<QPointer<MiHilo>> m_workers;
+    int m_pingStartDelay = 80;
+
+    QTimer m_cycleTimer;       // Timer1: a pass every analysisInterval
+    QTimer m_dispatchTimer;    // Timer2: one machine of the pass every 50 ms
+    QTimer m_minuteTimer;      // Timer6: condition 0's minutes
+    QTimer m_countdownTimer;   // Timer8: the countdown to the next pass
+
+    bool m_cycleRunning = false;
+    bool m_analysisStopped = false;
+    std::atomic<bool> m_networkConnected{true};
+    bool m_silentFirstRefusal = true;
+    bool m_resumeAfterReconnect = false;
+    bool m_socketFailureReported = false;
+    quint64 m_runGeneration = 1;
+    QList<int> m_nodePingList;
+    int m_cycleCursor = 0;
+    int m_countdownMs = 0;
+    int m_progressMaximum = 0;
+    QString m_countdownText = QStringLiteral("---");
+    QString m_intervalText;
+    bool m_startEnabled = true;
+    bool m_pauseEnabled = false;
+    bool m_stopEnabled = false;
+};

@@ -1,0 +1,42 @@
+#include "engine/pingworker.h"
+
+IcmpEchoResult pingWithIcmp(const PingJob &job)
+{
+    IcmpEchoClient client;
+    client.setHost(job.address);
+    client.setPayload(QByteArrayLiteral("ss"));
+    client.setReceiveTimeout(job.timeout);
+    client.setReceiveBufferSize(job.bufferSize);
+    client.setSequenceId(job.sequence);
+    return client.ping();
+}
+
+bool PingMailbox::deliver(const PingOutcome &outcome)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_receiver)
+        return false;
+    // Posting under the lock: the receiver cannot be destroyed meanwhile, and Qt
+    // drops events queued for an object that is deleted later.
+    return QMetaObject::invokeMethod(m_receiver, "processOutcome", Qt::QueuedConnection, Q_ARG(PingOutcome, outcome));
+}
+
+void PingMailbox::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_receiver = nullptr;
+}
+
+MiHilo::MiHilo(const PingJob &job, PingFunction ping, std::shared_ptr<PingMailbox> mailbox, int startDelayMs)
+    : m_job(job), m_ping(std::move(ping)), m_mailbox(std::move(mailbox)), m_startDelayMs(startDelayMs)
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void MiHilo::run()
+{
+    if (m_startDelayMs > 0)
+        QThread::msleep(ulong(m_startDelayMs));
+    PingOutcome outcome{m_job, m_ping(m_job)};
+    m_mailbox->deliver(outcome);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "net/icmpechoclient.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// What one ping needs, copied on the GUI thread before the worker starts: the
+// worker never reads the node itself.
+struct PingJob {
+    int node = -1;
+    quint64 serial = 0;          // the node that held the slot when the ping was sent
+    quint64 runGeneration = 0;   // the analysis run the ping belongs to
+    bool manual = false;
+    QString address;
+    int timeout = 5000;
+    int bufferSize = 8192;
+    quint16 sequence = 0;
+};
+
+struct PingOutcome {
+    PingJob job;
+    IcmpEchoResult result;
+};
+Q_DECLARE_METATYPE(PingOutcome)
+
+using PingFunction = std::function<IcmpEchoResult(const PingJob &)>;
+// The real echo client: payload "ss", the node's time-out and buffer, sequence = index + 1.
+IcmpEchoResult pingWithIcmp(const PingJob &job);
+
+// Where workers hand their outcomes. The receiver can go away while pings are
+// in flight (the program closes): a worker that finds it gone drops its outcome.
+class PingMailbox
+{
+public:
+    explicit PingMailbox(QObject *receiver) : m_receiver(receiver) {}
+    // Queues outcome to the receiver's processOutcome slot; false when it is gone.
+    bool deliver(const PingOutcome &outcome);
+    void close();
+
+private:
+    std::mutex m_mutex;
+    QObject *m_receiver;
+};
+
+// One ping in a thread of its own: a short pause that spreads the requests of a
+// pass, the blocking echo request, and the outcome handed back by value.
+class MiHilo : public QThread
+{
+    Q_OBJECT
+
+public:
+    MiHilo(const PingJob &job, PingFunction ping, std::shared_ptr<PingMailbox> mailbox, int startDelayMs);
+
+protected:
+    void run() override;
+
+private:
+    const PingJob m_job;
+    const PingFunction m_ping;
+    const std::shared_ptr<PingMailbox> m_mailbox;
+    const int m_startDelayMs;
+};

@@ -1,0 +1,577 @@
+#include "engine/analysisengine.h"
+
+#include <QHash>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <mutex>
+
+namespace {
+
+IcmpEchoResult answer(int ms, const QString &from = QStringLiteral("10.0.0.1"))
+{
+    IcmpEchoResult r;
+    r.kind = IcmpEchoKind::EchoReply;
+    r.fromAddress = from;
+    r.bytesReceived = 10;
+    r.ttl = 64;
+    r.roundTripMs = ms;
+    return r;
+}
+
+IcmpEchoResult failure(IcmpEchoKind kind)
+{
+    IcmpEchoResult r;
+    r.kind = kind;
+    return r;
+}
+
+// Outcomes written as letters: T time-out, E error, U unreachable, X TTL exceeded, a number an answer in ms.
+IcmpEchoResult outcomeOf(const QString &code)
+{
+    if (code == u"T")
+        return failure(IcmpEchoKind::TimedOut);
+    if (code == u"E")
+        return failure(IcmpEchoKind::Error);
+    if (code == u"U")
+        return failure(IcmpEchoKind::Unreachable);
+    if (code == u"X")
+        return failure(IcmpEchoKind::TtlExceeded);
+    return answer(code.toInt());
+}
+
+// A stand-in for the echo client, called from the ping workers.
+struct FakeNetwork {
+    std::mutex mutex;
+    QHash<QString, IcmpEchoResult> byAddress;
+    QStringList asked;
+    PingFunction function()
+    {
+        return [this](const PingJob &job) {
+            std::lock_guard lock(mutex);
+            asked.append(job.address);
+            return byAddress.value(job.address, failure(IcmpEchoKind::TimedOut));
+        };
+    }
+};
+
+// A project with the local machine and `count` machines at 010.000.000.001 ...
+struct Bench {
+    Project project;
+    AnalysisEngine engine{project};
+    FakeNetwork net;
+    explicit Bench(int count = 0)
+    {
+        project.createNode(40, 200);
+        project.node(0)->addressLabel = QStringLiteral("010.000.000.250");
+        project.node(0)->analysisState = StateAnswering;
+        for (int i = 1; i <= count; ++i) {
+            const int id = project.createNode(90 * i, 40);
+            project.node(id)->addressLabel = padAddress(QStringLiteral("10.0.0.%1").arg(i));
+            project.node(id)->analysisState = StateAnswering;
+        }
+        engine.setPingFunction(net.function());
+        engine.setPingStartDelay(0);
+    }
+    Tico &n(int id) { return *project.node(id); }
+    // Hands an outcome to the node as a finished ping worker would.
+    void deliver(int id, const IcmpEchoResult &r)
+    {
+        PingJob job;
+        job.node = id;
+        job.serial = n(id).serial;
+        job.runGeneration = engine.runGeneration();
+        job.address = n(id).addressLabel;
+        job.sequence = quint16(id + 1);
+        n(id).pingPending = true;
+        engine.processOutcome({job, r});
+    }
+    void onlyConditions(int id, std::initializer_list<int> enabled)
+    {
+        for (auto &row : n(id).alarmMatrix)
+            row.fill(-1);
+        for (int k : enabled)
+            n(id).alarmMatrix[size_t(k)][AlarmEnabled] = 1;
+    }
+    bool settle(int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            bool pending = engine.pingsInFlight() > 0 || engine.dispatchTimer().isActive();
+            for (int i = 0; i < project.icos.size(); ++i)
+                if (project.node(i) && project.node(i)->pingPending)
+                    pending = true;
+            if (!pending)
+                return true;
+        }
+        return false;
+    }
+};
+
+using Raise = QPair<int, int>;   // (outcome position, condition)
+
+} // namespace
+
+class TestAnalysisEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void interval_data();
+    void interval();
+    void countdownText_data();
+    void countdownText();
+    void statistics();
+    void recordsLimit();
+    void replyTexts_data();
+    void replyTexts();
+    void stateChanges();
+    void conditions_data();
+    void conditions();
+    void conditionZeroAndTheMinuteTick();
+    void disabledCounterStands();
+    void raisedConditionReachesTheActions();
+    void actionThatDeletesTheNodeEndsTheEvaluation();
+    void startWithoutConnection();
+    void passThroughWorkers();
+    void passSkippedWhileDispatching();
+    void pauseAndStop();
+    void oldRunOutcomesAreDropped();
+    void deletedOrReusedSlotDropsTheOutcome();
+    void manualPingMessages();
+    void socketFailureIsNotTheMachines();
+};
+
+void TestAnalysisEngine::interval_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QList<int>>("timeouts");   // one analysed machine each
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("label");
+    const QList<int> ten{1000, 1000, 1000, 1000, 1000, 3000, 1000, 1000, 1000, 1000};
+    QTest::newRow("intelligent") << 1 << 0 << ten << 6750 << "6.00 sec.";
+    QTest::newRow("minimum") << 2 << 0 << ten << 3750 << "3.00 sec.";
+    QTest::newRow("user defined") << 3 << 7450 << ten << 7450 << "7.00 sec.";
+    QTest::newRow("user defined 0") << 3 << 0 << ten << 5000 << "5.00 sec.";
+    QTest::newRow("user defined negative") << 3 << -9 << ten << 5000 << "5.00 sec.";
+    QTest::newRow("nothing analysed") << 1 << 0 << QList<int>{} << 5000 << "5.00 sec.";
+    QTest::newRow("large time-outs do not overflow") << 1 << 0 << QList<int>{600000, 600000} << 1200150 << "1200.00 sec.";
+}
+
+void TestAnalysisEngine::interval()
+{
+    QFETCH(int, mode);
+    QFETCH(int, stored);
+    QFETCH(QList<int>, timeouts);
+    QFETCH(int, expected);
+    QFETCH(QString, label);
+    Bench b;
+    b.n(0).analysisState = StateNotAnalysed;   // the local machine is not analysed here
+    for (int t : timeouts) {
+        const int id = b.project.createNode(0, 0);
+        b.n(id).analysisState = StateNotAnswering;
+        b.n(id).timeout = t;
+    }
+    // machines in state 0 and 3 do not count
+    const int excluded = b.project.createNode(0, 0);
+    b.n(excluded).analysisState = StateExcluded;
+    b.n(excluded).timeout = 99999;
+    b.project.createNode(0, 0);
+    b.project.settings.analysisMode = mode;
+    b.project.settings.analysisInterval = stored;
+    QSignalSpy labels(&b.engine, &AnalysisEngine::intervalChanged);
+    b.engine.recalculateCycleInterval();
+    QCOMPARE(b.project.settings.analysisInterval, expected);
+    QCOMPARE(b.engine.cycleTimer().interval(), expected);
+    QCOMPARE(b.engine.intervalText(), label);
+    QCOMPARE(labels.size(), 1);
+}
+
+void TestAnalysisEngine::countdownText_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("hours minutes seconds") << qint64(3723000) << "01:02:03";
+    QTest::newRow("milliseconds are not shown") << qint64(59999) << "00:00:59";
+    QTest::newRow("zero") << qint64(0) << "00:00:00";
+    QTest::newRow("more than a day") << qint64(90000000) << "25:00:00";
+}
+
+void TestAnalysisEngine::countdownText()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(AnalysisEngine::formatCountdown(ms), text);
+}
+
+void TestAnalysisEngine::statistics()
+{
+    Bench b(1);
+    b.n(1).timeout = 1000;
+    for (const char *code : {"T", "T", "T", "20"})
+        b.deliver(1, outcomeOf(QString::fromLatin1(code)));
+    const Tico &n = b.n(1);
+    QCOMPARE(n.samples, (QList<int>{1000, 1000, 1000, 20}));
+    QCOMPARE(n.maxResponse, 1000);
+    QCOMPARE(n.minResponse, 20);
+    QCOMPARE(n.averageResponse(), 755);
+    QCOMPARE(n.errorCount, 3);
+    QCOMPARE(n.sampleCount, 4);
+    QVERIFY(!n.pingPending);
+    b.engine.resetNodeStatistics(1);
+    QCOMPARE(n.sampleCount, 0);
+    QCOMPARE(n.minResponse, 1000000);
+    QVERIFY(n.samples.isEmpty() && n.sampleTimes.isEmpty());
+    QCOMPARE(n.timeoutTotal, 0);   // counters are untouched by the reset (condition 5 is off by default)
+}
+
+void TestAnalysisEngine::recordsLimit()
+{
+    Bench b(1);
+    b.n(1).maxRecords = 3;
+    for (const char *code : {"5", "300", "40", "60"})
+        b.deliver(1, outcomeOf(QString::fromLatin1(code)));
+    QCOMPARE(b.n(1).samples, (QList<int>{300, 40, 60}));
+    QCOMPARE(b.n(1).sampleCount, 3);
+    QCOMPARE(b.n(1).minResponse, 5);   // the dropped record's value stays
+    QCOMPARE(b.n(1).maxResponse, 300);
+}
+
+void TestAnalysisEngine::replyTexts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("reply");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("answer") << "12" << QStringList{"10", "10.0.0.1", "2", "64", "=", "12"} << "Answer received.";
+    QTest::newRow("answer under 1 ms") << "0" << QStringList{"10", "10.0.0.1", "2", "64", "<1", "0"} << "Answer received.";
+    QTest::newRow("error") << "E" << QStringList{"0", "1", "2", "0", "<1", "0"} << "Error.";
+    QTest::newRow("time-out") << "T" << QStringList{"0", "2", "2", "0", "<1", "0"} << "Request TimeOut.";
+    QTest::newRow("unreachable") << "U" << QStringList{"0", "3", "2", "0", "<1", "0"} << "Impossible to find the host  ";
+    QTest::newRow("TTL exceeded") << "X" << QStringList{"0", "4", "2", "0", "<1", "0"} << "TTL exceeded.";
+}
+
+void TestAnalysisEngine::replyTexts()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, reply);
+    QFETCH(QString, status);
+    Bench b(1);
+    b.deliver(1, outcomeOf(code));
+    QCOMPARE(QStringList(b.n(1).pingReply.begin(), b.n(1).pingReply.end()), reply);
+    QCOMPARE(b.n(1).lastStatusText, status);
+}
+
+void TestAnalysisEngine::stateChanges()
+{
+    Bench b(1);
+    Tico &n = b.n(1);
+    b.deliver(1, outcomeOf(QStringLiteral("T")));
+    QCOMPARE(n.analysisState, int(StateNotAnswering));
+    QVERIFY(n.redLedOn && !n.greenLedOn);
+    b.deliver(1, outcomeOf(QStringLiteral("3")));
+    QCOMPARE(n.analysisState, int(StateAnswering));
+    QVERIFY(!n.redLedOn);
+    // a failure of an excluded machine changes neither its state nor its errors
+    b.project.excludeNode(1);
+    const int errors = n.errorCount;
+    b.deliver(1, outcomeOf(QStringLiteral("T")));
+    QCOMPARE(n.analysisState, int(StateExcluded));
+    QCOMPARE(n.errorCount, errors);
+    // an answer brings it back into the analysis
+    b.deliver(1, outcomeOf(QStringLiteral("3")));
+    QCOMPARE(n.analysisState, int(StateAnswering));
+}
+
+void TestAnalysisEngine::conditions_data()
+{
+    QTest::addColumn<QList<int>>("enabled");
+    QTest::addColumn<QList<int>>("limits");   // the nine limits
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QList<Raise>>("raised");
+    const QList<int> base{5, 10, 10, 10, 2000, 10, 20, 20, 20};
+    auto with = [&](std::initializer_list<std::pair<int, int>> changes) {
+        QList<int> l = base;
+        for (auto [i, v] : changes)
+            l[i] = v;
+        return l;
+    };
+    QTest::newRow("run of time-outs reaches N on the (N+1)-th, then again")
+        << QList<int>{1} << with({{1, 3}}) << QStringList{"T", "T", "T", "T", "T", "T", "T"}
+        << QList<Raise>{{3, 1}, {6, 1}};
+    QTest::newRow("an answer restarts the run") << QList<int>{1} << with({{1, 3}})
+                                                 << QStringList{"T", "T", "5", "T", "T", "T"} << QList<Raise>{};
+    QTest::newRow("errors: another kind restarts the run") << QList<int>{2} << with({{2, 2}})
+                                                            << QStringList{"E", "T", "E", "E", "E"} << QList<Raise>{{4, 2}};
+    QTest::newRow("unreachable run") << QList<int>{3} << with({{3, 1}}) << QStringList{"U", "U", "X", "U", "U"}
+                                     << QList<Raise>{{1, 3}, {4, 3}};
+    QTest::newRow("slow answers") << QList<int>{4} << with({{4, 100}, {5, 2}}) << QStringList{"50", "150", "160"}
+                                  << QList<Raise>{{2, 4}};
+    QTest::newRow("a slow answer after a time-out counts 0") << QList<int>{4} << with({{4, 100}, {5, 2}})
+                                                             << QStringList{"T", "150", "150", "150"} << QList<Raise>{{3, 4}};
+    QTest::newRow("slow compares numbers") << QList<int>{4} << with({{5, 1}}) << QStringList{"99", "99", "99"}
+                                           << QList<Raise>{};
+    QTest::newRow("total time-outs survive answers") << QList<int>{5} << with({{6, 3}})
+                                                     << QStringList{"T", "1", "T", "1", "T"} << QList<Raise>{{4, 5}};
+    QTest::newRow("total unreachable and errors") << QList<int>{6, 7} << with({{7, 2}, {8, 2}})
+                                                  << QStringList{"U", "E", "U", "E"} << QList<Raise>{{2, 6}, {3, 7}};
+    QTest::newRow("one time-out raises 1 then 5") << QList<int>{1, 5} << with({{1, 3}, {6, 4}})
+                                                  << QStringList{"T", "T", "T", "T"} << QList<Raise>{{3, 1}, {3, 5}};
+    QTest::newRow("threshold 0 raises at every outcome") << QList<int>{1} << with({{1, 0}}) << QStringList{"5", "T"}
+                                                         << QList<Raise>{{0, 1}, {1, 1}};
+}
+
+void TestAnalysisEngine::conditions()
+{
+    QFETCH(QList<int>, enabled);
+    QFETCH(QList<int>, limits);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QList<Raise>, raised);
+    Bench b(1);
+    b.onlyConditions(1, {});
+    for (int k : enabled)
+        b.n(1).alarmMatrix[size_t(k)][AlarmEnabled] = 1;
+    for (int i = 0; i < ConditionLimitCount; ++i)
+        b.n(1).conditionLimits[size_t(i)] = limits[i];
+    QList<Raise> seen;
+    int position = 0;
+    connect(&b.engine, &AnalysisEngine::conditionRaised, this, [&](int node, int k) {
+        QCOMPARE(node, 1);
+        seen.append({position, k});
+    });
+    for (; position < outcomes.size(); ++position)
+        b.deliver(1, outcomeOf(outcomes[position]));
+    QCOMPARE(seen, raised);
+}
+
+void TestAnalysisEngine::conditionZeroAndTheMinuteTick()
+{
+    Bench b(1);
+    b.onlyConditions(1, {0});
+    b.n(1).conditionLimits[0] = 2;
+    QSignalSpy raised(&b.engine, &AnalysisEngine::conditionRaised);
+    b.engine.minuteTick();
+    b.engine.minuteTick();
+    b.deliver(1, outcomeOf(QStringLiteral("5")));   // an answer clears it first
+    QCOMPARE(raised.size(), 0);
+    b.engine.minuteTick();
+    b.engine.minuteTick();
+    b.deliver(1, outcomeOf(QStringLiteral("T")));
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(b.n(1).noAnswerCounter, 0);
+    // disabled, the tick holds it at 0
+    b.onlyConditions(1, {});
+    b.engine.minuteTick();
+    QCOMPARE(b.n(1).noAnswerCounter, 0);
+}
+
+void TestAnalysisEngine::disabledCounterStands()
+{
+    Bench b(1);
+    b.onlyConditions(1, {2});
+    b.n(1).conditionLimits[2] = 100;
+    for (int i = 0; i < 4; ++i)
+        b.deliver(1, outcomeOf(QStringLiteral("E")));
+    QCOMPARE(b.n(1).errorRun, 3);
+    b.onlyConditions(1, {});
+    b.deliver(1, outcomeOf(QStringLiteral("E")));
+    QCOMPARE(b.n(1).errorRun, 3);
+    b.onlyConditions(1, {2});
+    b.deliver(1, outcomeOf(QStringLiteral("E")));
+    QCOMPARE(b.n(1).errorRun, 4);
+}
+
+namespace {
+struct RecordingActions : ConditionActions {
+    QList<std::tuple<int, int, QString>> calls;
+    std::function<void(int)> then;
+    void runConditionActions(int node, int condition, const QString &timeStamp) override
+    {
+        calls.append({node, condition, timeStamp});
+        if (then)
+            then(node);
+    }
+};
+} // namespace
+
+void TestAnalysisEngine::raisedConditionReachesTheActions()
+{
+    Bench b(1);
+    RecordingActions actions;
+    b.engine.setConditionActions(&actions);
+    b.onlyConditions(1, {1});
+    b.n(1).conditionLimits[1] = 1;
+    QSignalSpy raise(&b.engine, &AnalysisEngine::raiseRequested);
+    b.deliver(1, outcomeOf(QStringLiteral("T")));
+    b.deliver(1, outcomeOf(QStringLiteral("T")));
+    QCOMPARE(raise.size(), 1);
+    QCOMPARE(actions.calls.size(), 1);
+    QCOMPARE(std::get<0>(actions.calls[0]), 1);
+    QCOMPARE(std::get<1>(actions.calls[0]), 1);
+    QVERIFY(std::get<2>(actions.calls[0]).endsWith(QLatin1String("M ")));   // the time stamp, AM/PM and its blank
+}
+
+void TestAnalysisEngine::actionThatDeletesTheNodeEndsTheEvaluation()
+{
+    Bench b(1);
+    RecordingActions actions;
+    actions.then = [&](int node) { b.project.deleteNode(node); };
+    b.engine.setConditionActions(&actions);
+    b.onlyConditions(1, {1, 5});
+    b.n(1).conditionLimits[1] = 0;
+    b.n(1).conditionLimits[6] = 0;
+    b.deliver(1, outcomeOf(QStringLiteral("T")));
+    QCOMPARE(actions.calls.size(), 1);   // condition 5 is not evaluated on an empty slot
+    QVERIFY(!b.project.node(1));
+}
+
+void TestAnalysisEngine::startWithoutConnection()
+{
+    Bench b(2);
+    QSignalSpy warnings(&b.engine, &AnalysisEngine::warning);
+    b.engine.setNetworkConnected(false);
+    QVERIFY(!b.engine.start());
+    QCOMPARE(warnings.size(), 0);   // the first refusal of the run is silent
+    QVERIFY(!b.engine.start());
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.last().first().toString().startsWith(QLatin1String("Warning: Cannot start the network analysis.")));
+    QVERIFY(!b.engine.analyseNow());
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY(!b.engine.cycleTimer().isActive() && !b.engine.dispatchTimer().isActive());
+    QVERIFY(!b.engine.sendPing(1, AnalysisEngine::PingMode::Manual));
+    QVERIFY(b.net.asked.isEmpty());
+}
+
+void TestAnalysisEngine::passThroughWorkers()
+{
+    Bench b(4);
+    b.n(2).addressLabel = NoAddressText;   // invalid: drops to state 0, not pinged
+    b.n(3).analysisState = StateExcluded;
+    b.net.byAddress[QStringLiteral("010.000.000.001")] = answer(3);
+    b.net.byAddress[QStringLiteral("010.000.000.004")] = failure(IcmpEchoKind::Unreachable);
+    b.n(0).addressLabel = NoAddressText;   // the local machine keeps its state
+    QVERIFY(b.engine.start());
+    QCOMPARE(b.engine.nodePingList(), (QList<int>{0, 1, 2, 4}));
+    QVERIFY(!b.engine.startEnabled() && b.engine.pauseEnabled() && b.engine.stopEnabled());
+    QVERIFY(b.engine.analysisLedOn());
+    QVERIFY(b.settle());
+    QCOMPARE(b.n(1).analysisState, int(StateAnswering));
+    QCOMPARE(b.n(1).samples, QList<int>{3});
+    QCOMPARE(b.n(4).analysisState, int(StateNotAnswering));
+    QCOMPARE(b.n(2).analysisState, int(StateNotAnalysed));
+    QCOMPARE(b.n(3).analysisState, int(StateExcluded));
+    QCOMPARE(b.n(0).analysisState, int(StateAnswering));
+    QVERIFY(!b.engine.isCycleRunning());
+    b.net.asked.sort();
+    QCOMPARE(b.net.asked, (QStringList{"010.000.000.001", "010.000.000.004"}));
+    b.engine.pause();
+}
+
+void TestAnalysisEngine::passSkippedWhileDispatching()
+{
+    Bench b(3);
+    QVERIFY(b.engine.start());
+    QVERIFY(b.engine.isCycleRunning());
+    const int cursor = b.engine.cycleCursor();
+    QMetaObject::invokeMethod(&b.engine, "Timer1Timer");   // a cycle tick during the pass is lost
+    QCOMPARE(b.engine.cycleCursor(), cursor);
+    // analyse now restarts the pass from its first machine, with a fresh list
+    QVERIFY(b.settle());
+    QVERIFY(b.engine.analyseNow());
+    QCOMPARE(b.engine.cycleCursor(), 0);
+    QVERIFY(b.settle());
+    b.engine.pause();
+}
+
+void TestAnalysisEngine::pauseAndStop()
+{
+    Bench b(2);
+    QVERIFY(b.engine.start());
+    b.engine.pause();
+    QVERIFY(!b.engine.cycleTimer().isActive() && !b.engine.countdownTimer().isActive());
+    QVERIFY(b.engine.dispatchTimer().isActive());   // the pass under way goes on
+    QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && b.engine.stopEnabled());
+    QVERIFY(b.settle());
+    QCOMPARE(b.n(1).sampleCount, 1);   // paused: outcomes are processed
+    QVERIFY(b.engine.start());
+    QVERIFY(b.settle());
+    QCOMPARE(b.n(1).sampleCount, 2);
+    b.engine.stop();
+    QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
+    QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && !b.engine.stopEnabled());
+    QCOMPARE(b.n(1).sampleCount, 0);   // the statistics of the last pass are reset
+    // stopped: a pass is sent but nothing is recorded
+    QVERIFY(b.engine.analyseNow());
+    QVERIFY(b.settle());
+    QCOMPARE(b.n(1).sampleCount, 0);
+    QVERIFY(!b.n(1).pingPending);
+    QVERIFY(b.engine.isAnalysisStopped());
+}
+
+void TestAnalysisEngine::oldRunOutcomesAreDropped()
+{
+    // Stop then Start at once: a ping sent before the Stop comes back after the Start
+    Bench b(1);
+    b.n(1).timeout = 300;
+    QVERIFY(b.engine.sendPing(1, AnalysisEngine::PingMode::Manual));
+    const quint64 before = b.engine.runGeneration();
+    b.engine.stop();
+    QVERIFY(b.engine.runGeneration() != before);
+    QVERIFY(b.settle());
+    QVERIFY(!b.n(1).pingPending);
+    QCOMPARE(b.n(1).sampleCount, 0);
+}
+
+void TestAnalysisEngine::deletedOrReusedSlotDropsTheOutcome()
+{
+    Bench b(2);
+    // the worker takes its time so that the slot changes hands meanwhile
+    b.engine.setPingStartDelay(200);
+    QVERIFY(b.engine.sendPing(2, AnalysisEngine::PingMode::Manual));
+    b.project.deleteNode(2);
+    const int reused = b.project.createNode(5, 5);
+    QCOMPARE(reused, 2);
+    b.n(2).addressLabel = QStringLiteral("010.000.000.009");
+    QVERIFY(b.settle());
+    QCOMPARE(b.n(2).sampleCount, 0);   // the new machine in the slot did not take the old outcome
+    QVERIFY(!b.n(2).pingPending);
+}
+
+void TestAnalysisEngine::manualPingMessages()
+{
+    Bench b(2);
+    QSignalSpy warnings(&b.engine, &AnalysisEngine::warning);
+    b.engine.pingNow();
+    QCOMPARE(warnings.takeFirst().first().toString(),
+             QStringLiteral("Error: the Ping can't be accomplished. Please select a machine first."));
+    b.n(2).addressLabel = QStringLiteral("300.1.1.1");
+    b.n(1).pingPending = true;
+    b.project.selectNode(1);
+    b.project.selectNode(2);
+    b.engine.pingNow();
+    QCOMPARE(warnings.size(), 2);
+    QCOMPARE(warnings[0].first().toString(),
+             QStringLiteral("010.000.000.001  Error: the Ping cannot be sent. \n The Ping to this machine has already been "
+                            "sent and it is awaiting for an answer.\nPlease, try it again."));
+    QCOMPARE(warnings[1].first().toString(), b.n(2).nameLabel + QStringLiteral("  Error: the Ping cannot be sent. Invalid IP address."));
+    QCOMPARE(b.n(2).analysisState, int(StateNotAnalysed));
+    b.n(1).pingPending = false;
+}
+
+void TestAnalysisEngine::socketFailureIsNotTheMachines()
+{
+    Bench b(1);
+    IcmpEchoResult none;
+    none.socketUnavailable = true;
+    none.errorText = QStringLiteral("no ICMP socket");
+    b.deliver(1, none);
+    QVERIFY(!b.n(1).pingPending);
+    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).analysisState, int(StateAnswering));
+    QCOMPARE(b.n(1).errorCount, 0);
+}
+
+QTEST_GUILESS_MAIN(TestAnalysisEngine)
+#include "tst_analysisengine.moc"
