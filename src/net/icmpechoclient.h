@@ -85,9 +85,9 @@ public:
     void setPayloadSize(int bytes);
     QByteArray payload() const { return m_payload; }
 
-    // The most bytes of an echo reply that are read (the node's buffer size): a
-    // longer reply is cut to it, counts as that many bytes and is matched on the
-    // part that was read. At least 16.
+    // The receive buffer for an echo reply (the node's buffer size): a longer
+    // reply counts as this many bytes received. It is still checked whole against
+    // the request. At least 8 (the ICMP header).
     void setReceiveBufferSize(int bytes);
     int receiveBufferSize() const { return m_receiveBufferSize; }
 

@@ -1,0 +1,336 @@
+#!/usr/bin/env bash
+# The test network of the net tests: Linux network namespaces, joined by veth
+# pairs to a bridge that lives in a namespace of its own. Nothing is added to the
+# namespace this script is started from: every interface is created directly
+# inside one of the namespaces below, and only private 10.213.x.x addresses are
+# used, inside them. The client namespace has no default route, so an address
+# outside the test network has no route there and no packet can leave.
+#
+#   cnx-client  10.213.0.2    the monitoring client; ping sockets allowed for every group
+#                             routes: 10.213.8.0/21 via the router, 10.213.4.0/22 via cnx-h2,
+#                             unreachable 10.213.98.0/24; no route to anything else
+#   cnx-router  10.213.0.1    forwards (ip_forward=1) to 10.213.8.0/24 and gives TTL-exceeded;
+#               10.213.8.1    host-unreachable for 10.213.9.0/24 from an unreachable route: the
+#                             kernel limits those reports to a burst of 5, then 1 a second, for
+#                             each sender (net.ipv4.route.error_cost, not per namespace), so
+#               10.213.10.1   host-unreachable for 10.213.10.0/24 too, from neighbours that never
+#                             answer (a veth pair inside the router, one probe of 50 ms): no limit
+#   cnx-far     10.213.8.10   answering host behind the router (replies with TTL 63)
+#   cnx-h1      10.213.0.11   answering host
+#   cnx-h2      10.213.0.12   answering host; also answers every address of 10.213.4.0/22
+#                             (a local route), for passes over many addresses
+#   cnx-silent  10.213.0.20   silent host (net.ipv4.icmp_echo_ignore_all=1)
+#   cnx-slow    10.213.0.21   silent host plus a user-space responder that answers
+#                             echo requests after CNX_SLOW_DELAY_MS (default 200) ms
+#   cnx-err     10.213.0.22   silent host plus a responder that answers echo requests
+#                             with ICMP parameter problem (type 12)
+#   cnx-br      bridge "br0" joining the 10.213.0.0/24 hosts
+#   10.213.0.99               on the client's subnet, held by nobody (ARP gets no answer)
+#   10.213.99.1               no route in the client namespace (sendto: ENETUNREACH)
+#   10.213.98.1               unreachable route in the client namespace (sendto: EHOSTUNREACH)
+#
+# Usage: testnet.sh up [--responder PATH] | down | status | exec COMMAND [ARGS...]
+# Needs root. Without it, or when the kernel lacks something the network needs,
+# it says why and exits with 77, which the tests report as skipped.
+# CNX_TESTNET_PREFIX (default "cnx-") prefixes every name, so that two networks
+# can exist side by side; their addresses never meet, each being closed.
+
+set -u -o pipefail
+
+readonly SKIP=77
+readonly P=${CNX_TESTNET_PREFIX:-cnx-}
+readonly STATE_DIR=/run/${P}testnet
+readonly SLOW_DELAY_MS=${CNX_SLOW_DELAY_MS:-200}
+readonly RESPONDER_LIFETIME=${CNX_RESPONDER_LIFETIME:-7200}
+
+readonly NS_CLIENT=${P}client
+readonly NS_BRIDGE=${P}br
+readonly NS_ROUTER=${P}router
+readonly NS_FAR=${P}far
+# host namespaces on the bridge: name, address
+readonly LAN_HOSTS=("${P}h1 10.213.0.11" "${P}h2 10.213.0.12" "${P}silent 10.213.0.20"
+                    "${P}slow 10.213.0.21" "${P}err 10.213.0.22")
+readonly ALL_NS=("$NS_CLIENT" "$NS_ROUTER" "$NS_FAR" "${P}h1" "${P}h2" "${P}silent" "${P}slow"
+                 "${P}err" "$NS_BRIDGE")
+
+readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+say() { printf 'testnet: %s\n' "$*"; }
+fail() { printf 'testnet: error: %s\n' "$*" >&2; exit 1; }
+skip() { printf 'testnet: SKIP: %s\n' "$*" >&2; exit $SKIP; }
+
+need_root() {
+    [[ $(id -u) -eq 0 ]] || skip "the test network needs root (network namespaces, veth pairs, raw sockets); run the net tests as root"
+    command -v ip >/dev/null || skip "the 'ip' command (iproute2) is missing"
+}
+
+ns_exists() { [[ -e /run/netns/$1 ]]; }
+in_ns() { local ns=$1; shift; ip netns exec "$ns" "$@"; }
+# sysctl_in NS name=value: a sysctl of that namespace, written straight into /proc/sys
+sysctl_in() {
+    local name=${2%%=*} value=${2#*=}
+    in_ns "$1" sh -c 'printf "%s\n" "$2" >"/proc/sys/$1"' sysctl "${name//.//}" "$value"
+}
+
+# Checks, in a throw-away namespace, that the kernel gives what the network needs.
+probe() {
+    local ns=${P}probe
+    ip netns del "$ns" 2>/dev/null
+    ip netns add "$ns" 2>/dev/null || skip "cannot create a network namespace (ip netns add)"
+    local reason=""
+    if ! ip -n "$ns" link add probe0 type veth peer name probe1 2>/dev/null; then
+        reason="veth pairs are not available"
+    elif ! ip -n "$ns" link add probebr type bridge 2>/dev/null; then
+        reason="bridges are not available"
+    elif ! sysctl_in "$ns" net.ipv4.ping_group_range="0 2147483647" 2>/dev/null; then
+        reason="net.ipv4.ping_group_range cannot be set in a namespace"
+    elif ! sysctl_in "$ns" net.ipv4.icmp_echo_ignore_all=1 2>/dev/null; then
+        reason="net.ipv4.icmp_echo_ignore_all cannot be set in a namespace"
+    fi
+    ip netns del "$ns"
+    [[ -z $reason ]] || skip "$reason"
+}
+
+# A veth pair from namespace $1 (interface $2, address $3/24) to a port $4 of the bridge.
+attach_to_bridge() {
+    local ns=$1 ifname=$2 address=$3 port=$4
+    ip -n "$NS_BRIDGE" link add "$port" type veth peer name "$ifname" netns "$ns"
+    ip -n "$NS_BRIDGE" link set "$port" master br0 up
+    ip -n "$ns" addr add "$address/24" dev "$ifname"
+    ip -n "$ns" link set "$ifname" up
+}
+
+new_ns() {
+    local ns=$1
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    # only IPv4 is tested; keep IPv6 chatter out of the namespaces
+    sysctl_in "$ns" net.ipv6.conf.all.disable_ipv6=1 2>/dev/null || true
+    sysctl_in "$ns" net.ipv6.conf.default.disable_ipv6=1 2>/dev/null || true
+}
+
+start_responder() {
+    local ns=$1 name=$2; shift 2
+    local log=$STATE_DIR/$name.log
+    # ip netns exec and setsid (not a group leader here) both exec: $! is the responder
+    ip netns exec "$ns" setsid "$RESPONDER" --lifetime "$RESPONDER_LIFETIME" "$@" </dev/null >"$log" 2>&1 &
+    echo $! >"$STATE_DIR/$name.pid"
+}
+
+responder_alive() {
+    local pidfile=$STATE_DIR/$1.pid pid exe
+    [[ -f $pidfile ]] || return 1
+    pid=$(<"$pidfile")
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || return 1
+    [[ ${exe##*/} == cnx_icmp_responder ]]
+}
+
+# True while a process runs (an ended one waiting for its parent to collect it does not).
+running() {
+    local stat
+    stat=$(<"/proc/$1/stat") 2>/dev/null || return 1
+    stat=${stat##*) }
+    [[ ${stat%% *} != Z ]]
+}
+
+# Ends a process started in the test network: asks, then insists.
+end_process() {
+    local pid=$1
+    kill "$pid" 2>/dev/null || return 0
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        running "$pid" || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+}
+
+stop_responders() {
+    local pidfile pid name
+    for pidfile in "$STATE_DIR"/*.pid; do
+        [[ -f $pidfile ]] || continue
+        name=$(basename "$pidfile" .pid)
+        pid=$(<"$pidfile")
+        responder_alive "$name" && end_process "$pid"
+        rm -f "$pidfile"
+    done
+}
+
+do_down() {
+    [[ -d $STATE_DIR ]] && stop_responders
+    local ns pid
+    for ns in "${ALL_NS[@]}" "${P}probe"; do
+        ns_exists "$ns" || continue
+        # whatever still runs in a namespace of the test network was started there
+        # for it (a responder without its pid file, a program tried by hand)
+        for pid in $(ip netns pids "$ns" 2>/dev/null); do
+            end_process "$pid"
+        done
+        ip netns del "$ns"
+    done
+    rm -rf "$STATE_DIR"
+    return 0
+}
+
+find_responder() {
+    local candidate
+    if [[ -n ${RESPONDER:-} ]]; then
+        [[ -x $RESPONDER ]] || fail "responder '$RESPONDER' is not an executable file"
+        return
+    fi
+    for candidate in "$SCRIPT_DIR"/../build*/tests/net/cnx_icmp_responder; do
+        if [[ -x $candidate ]]; then
+            RESPONDER=$(cd "$(dirname "$candidate")" && pwd)/cnx_icmp_responder
+            return
+        fi
+    done
+    fail "the responder tool cnx_icmp_responder was not found: build the project, or give --responder PATH"
+}
+
+on_up_failure() {
+    local rc=$?
+    trap - EXIT
+    if [[ $rc -ne 0 ]]; then
+        printf 'testnet: building the network failed; removing what was made\n' >&2
+        do_down
+    fi
+    exit $rc
+}
+
+do_up() {
+    RESPONDER=""
+    while [[ $# -gt 0 ]]; do
+        case $1 in
+            --responder) [[ $# -ge 2 ]] || fail "--responder needs a path"; RESPONDER=$2; shift 2 ;;
+            *) fail "unknown option for up: $1" ;;
+        esac
+    done
+    need_root
+    find_responder
+    probe
+    do_down
+
+    local root_routes_before
+    root_routes_before=$(ip -4 route show table all 2>/dev/null)
+
+    trap on_up_failure EXIT
+    set -e
+    mkdir -p "$STATE_DIR"
+
+    local ns
+    for ns in "${ALL_NS[@]}"; do new_ns "$ns"; done
+
+    # the bridge; no STP, ports forward at once
+    ip -n "$NS_BRIDGE" link add br0 type bridge stp_state 0 forward_delay 0
+    ip -n "$NS_BRIDGE" link set br0 up
+
+    attach_to_bridge "$NS_CLIENT" eth0 10.213.0.2 client
+    attach_to_bridge "$NS_ROUTER" eth0 10.213.0.1 router
+    local entry name address
+    for entry in "${LAN_HOSTS[@]}"; do
+        read -r name address <<<"$entry"
+        attach_to_bridge "$name" eth0 "$address" "${name#"$P"}"
+    done
+
+    # router <-> far host: a plain veth pair
+    ip -n "$NS_ROUTER" link add eth1 type veth peer name eth0 netns "$NS_FAR"
+    ip -n "$NS_ROUTER" addr add 10.213.8.1/24 dev eth1
+    ip -n "$NS_ROUTER" link set eth1 up
+    ip -n "$NS_FAR" addr add 10.213.8.10/24 dev eth0
+    ip -n "$NS_FAR" link set eth0 up
+    ip -n "$NS_FAR" route add 10.213.0.0/16 via 10.213.8.1
+
+    sysctl_in "$NS_ROUTER" net.ipv4.ip_forward=1
+    ip -n "$NS_ROUTER" route add unreachable 10.213.9.0/24
+    # a subnet whose neighbours never answer: a veth pair with both ends in the
+    # router, the far end without an address, so ARP requests find nobody
+    ip -n "$NS_ROUTER" link add void0 type veth peer name void1
+    ip -n "$NS_ROUTER" addr add 10.213.10.1/24 dev void0
+    ip -n "$NS_ROUTER" link set void1 up
+    ip -n "$NS_ROUTER" link set void0 up
+    sysctl_in "$NS_ROUTER" net.ipv4.neigh.void0.mcast_solicit=1
+    sysctl_in "$NS_ROUTER" net.ipv4.neigh.void0.app_solicit=0
+    sysctl_in "$NS_ROUTER" net.ipv4.neigh.void0.retrans_time_ms=50
+    # ICMP errors are rate limited for each destination, and the tests ask for many
+    # of them quickly: take every type out of the limit. (A time limit of 0 would
+    # not do: the limiter's bucket is the one the unreachable route draws from as
+    # well, and a time limit of 0 keeps it empty.)
+    sysctl_in "$NS_ROUTER" net.ipv4.icmp_ratemask=0
+    sysctl_in "$NS_ROUTER" net.ipv4.icmp_msgs_per_sec=100000 2>/dev/null || true
+    sysctl_in "$NS_ROUTER" net.ipv4.icmp_msgs_burst=100000 2>/dev/null || true
+
+    ip -n "$NS_CLIENT" route add 10.213.8.0/21 via 10.213.0.1
+    ip -n "$NS_CLIENT" route add 10.213.4.0/22 via 10.213.0.12
+    ip -n "$NS_CLIENT" route add unreachable 10.213.98.0/24
+    sysctl_in "$NS_CLIENT" net.ipv4.ping_group_range="0 2147483647"
+    sysctl_in "$NS_CLIENT" net.ipv4.icmp_ratemask=0
+
+    # cnx-h2 answers a whole /22 besides its own address
+    ip -n "${P}h2" route add local 10.213.4.0/22 dev lo
+
+    for ns in "${P}silent" "${P}slow" "${P}err"; do
+        sysctl_in "$ns" net.ipv4.icmp_echo_ignore_all=1
+    done
+    start_responder "${P}slow" slow --delay-ms "$SLOW_DELAY_MS"
+    start_responder "${P}err" err --parameter-problem
+
+    # the responders must be up before a test sends to them
+    sleep 0.2
+    responder_alive slow || { cat "$STATE_DIR/slow.log" >&2; fail "the slow host's responder did not start"; }
+    responder_alive err || { cat "$STATE_DIR/err.log" >&2; fail "the error host's responder did not start"; }
+
+    # nothing may have changed outside the test network
+    [[ $(ip -4 route show table all 2>/dev/null) == "$root_routes_before" ]] \
+        || fail "the routes of the starting namespace changed"
+    ip -n "$NS_CLIENT" route show default | grep -q . && fail "the client namespace has a default route"
+
+    set +e
+    trap - EXIT
+    say "up: client ${NS_CLIENT} 10.213.0.2; router 10.213.0.1/10.213.8.1/10.213.10.1; hosts 10.213.0.11, .12 (+10.213.4.0/22),"
+    say "    far 10.213.8.10, silent 10.213.0.20, slow 10.213.0.21 (${SLOW_DELAY_MS} ms), error 10.213.0.22"
+    local program
+    program=$(cd "$SCRIPT_DIR/.." && pwd)/build/src/shell/centinex
+    say "start the program inside the client namespace (its only network is the test network) with:"
+    say "    $0 exec $program"
+    say "or, from a desktop session, as your own user:"
+    say "    sudo ip netns exec ${NS_CLIENT} sudo -u \"\$USER\" env DISPLAY=\"\$DISPLAY\" XAUTHORITY=\"\$XAUTHORITY\" $program"
+    say "any other command runs there with: $0 exec COMMAND [ARGS...]"
+}
+
+do_status() {
+    local ns all_up=0
+    for ns in "${ALL_NS[@]}"; do
+        if ns_exists "$ns"; then
+            printf '%-12s up    %s\n' "$ns" "$(ip -n "$ns" -4 -br addr show 2>/dev/null | awk '$1 != "lo" {for (i = 3; i <= NF; ++i) printf "%s ", $i}')"
+        else
+            printf '%-12s down\n' "$ns"
+            all_up=1
+        fi
+    done
+    local name
+    for name in slow err; do
+        if responder_alive "$name"; then
+            printf 'responder %-5s running (pid %s)\n' "$name" "$(<"$STATE_DIR/$name.pid")"
+        else
+            printf 'responder %-5s not running\n' "$name"
+            all_up=1
+        fi
+    done
+    return $all_up
+}
+
+do_exec() {
+    [[ $# -gt 0 ]] || fail "exec needs a command"
+    need_root
+    ns_exists "$NS_CLIENT" || skip "the test network is not up (${NS_CLIENT} is missing): run '$0 up' first"
+    exec ip netns exec "$NS_CLIENT" "$@"
+}
+
+command=${1:-}
+[[ $# -gt 0 ]] && shift
+case $command in
+    up) do_up "$@" ;;
+    down) need_root; do_down; say "down" ;;
+    status) need_root; do_status ;;
+    exec) do_exec "$@" ;;
+    *) printf 'usage: %s up [--responder PATH] | down | status | exec COMMAND [ARGS...]\n' "$0" >&2; exit 2 ;;
+esac
