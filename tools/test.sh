@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test through CTest:
 #   1. the normal build: unit, gui and net tests
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build: the unit tests again
-#   3. a libFuzzer build (clang): each fuzz target for a bounded time
+#   3. a ThreadSanitizer build: the unit and net tests again
+#   4. a libFuzzer build (clang): each fuzz target for a bounded time
 # Options: --quick runs step 1 only. Exits non-zero when any test fails.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,6 +62,9 @@ if ((quick == 0)); then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
   build "$root/build-asan" -DCENTINEX_SANITIZE=address,undefined -DCENTINEX_BUILD_APP=OFF -DCENTINEX_BUILD_BENCH=OFF \
     && run_ctest sanitizers "$root/build-asan" -L unit
+
+  build "$root/build-tsan" -DCENTINEX_SANITIZE=thread -DCENTINEX_BUILD_APP=OFF -DCENTINEX_BUILD_BENCH=OFF \
+    && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:exitcode=66" run_ctest threads "$root/build-tsan" -L "unit|net"
 
   if command -v clang++ >/dev/null; then
     CXX=clang++ build "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCENTINEX_FUZZ=ON -DCENTINEX_BUILD_TESTS=OFF \

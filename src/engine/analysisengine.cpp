@@ -418,6 +418,12 @@ bool AnalysisEngine::sendPing(int index, PingMode mode)
     return true;
 }
 
+void AnalysisEngine::drainOutcomes()
+{
+    for (const PingOutcome &outcome : m_mailbox->take())
+        processOutcome(outcome);
+}
+
 void AnalysisEngine::processOutcome(const PingOutcome &outcome)
 {
     const PingJob &job = outcome.job;
@@ -432,7 +438,7 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
         emit m_project.nodeChanged(job.node);
         if (r.socketUnavailable && !m_socketFailureReported) {
             m_socketFailureReported = true;
-            logEntry({{recordTimeStamp(QDateTime::currentDateTime()), Navy, false},
+            logEntry({{recordTimeStamp(now()), Navy, false},
                       {QStringLiteral("Pings cannot be sent: ") + r.errorText + QStringLiteral("\r\n"), Red, true}});
             saveLog();
         }
@@ -470,7 +476,7 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
             ++n->errorCount;
         }
     }
-    n->storeRecord(sample, QDateTime::currentDateTime());
+    n->storeRecord(sample, now());
     n->greenLedOn = false;
     if (n->sampleCount > 0) {
         for (int s : std::as_const(n->samples)) {
@@ -563,7 +569,7 @@ void AnalysisEngine::raiseCondition(int index, int k)
     if (!n)
         return;
     emit raiseRequested();
-    const QString t = recordTimeStamp(QDateTime::currentDateTime());
+    const QString t = recordTimeStamp(now());
     const QString ip = QStringLiteral(" (") + n->addressLabel + QStringLiteral(")");
     const QString count = QString::number(conditionThreshold(*n, k));
     QString prefix = QStringLiteral("The machine ");

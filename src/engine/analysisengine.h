@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/pingworker.h"
+#include "engine/rtf.h"
 #include "model/project.h"
 
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
-#include <tuple>
 
 class LiveLog;
 
@@ -117,6 +117,8 @@ signals:
 
 public slots:
     void processOutcome(const PingOutcome &outcome);
+    // The outcomes the workers handed in since the last call, in the order they came.
+    void drainOutcomes();
 
 private slots:
     void Timer1Timer();
@@ -125,11 +127,11 @@ private slots:
     void Timer8Timer();
 
 private:
-    using Piece = std::tuple<QString, quint32, bool>;   // text, 0x00BBGGRR colour, bold
     void passStart();
     void setControls(bool start, bool pause, bool stop);
     void setCountdown(int ms);
-    void logEntry(const QList<Piece> &pieces);
+    QDateTime now() const;
+    void logEntry(const LogRuns &runs);
     void logAnalysisEvent(const QString &text);
     void saveLog();
     Tico *liveNode(int index, quint64 serial) const;

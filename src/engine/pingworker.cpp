@@ -11,14 +11,23 @@ IcmpEchoResult pingWithIcmp(const PingJob &job)
     return client.ping();
 }
 
-bool PingMailbox::deliver(const PingOutcome &outcome)
+bool PingMailbox::deliver(PingOutcome outcome)
 {
     std::lock_guard lock(m_mutex);
     if (!m_receiver)
         return false;
+    m_outcomes.push_back(std::move(outcome));
     // Posting under the lock: the receiver cannot be destroyed meanwhile, and Qt
     // drops events queued for an object that is deleted later.
-    return QMetaObject::invokeMethod(m_receiver, "processOutcome", Qt::QueuedConnection, Q_ARG(PingOutcome, outcome));
+    return QMetaObject::invokeMethod(m_receiver, "drainOutcomes", Qt::QueuedConnection);
+}
+
+std::vector<PingOutcome> PingMailbox::take()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PingOutcome> out;
+    out.swap(m_outcomes);
+    return out;
 }
 
 void PingMailbox::close()
@@ -37,6 +46,5 @@ void MiHilo::run()
 {
     if (m_startDelayMs > 0)
         QThread::msleep(ulong(m_startDelayMs));
-    PingOutcome outcome{m_job, m_ping(m_job)};
-    m_mailbox->deliver(outcome);
+    m_mailbox->deliver(PingOutcome{m_job, m_ping(m_job)});
 }

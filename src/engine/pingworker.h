@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // What one ping needs, copied on the GUI thread before the worker starts: the
 // worker never reads the node itself.
@@ -32,19 +33,24 @@ using PingFunction = std::function<IcmpEchoResult(const PingJob &)>;
 // The real echo client: payload "ss", the node's time-out and buffer, sequence = index + 1.
 IcmpEchoResult pingWithIcmp(const PingJob &job);
 
-// Where workers hand their outcomes. The receiver can go away while pings are
-// in flight (the program closes): a worker that finds it gone drops its outcome.
+// Where workers hand their outcomes: a queue under our own lock (which thread
+// checkers see), and a wake-up call queued to the receiver's drainOutcomes slot.
+// The receiver can go away while pings are in flight (the program closes): a
+// worker that finds it gone drops its outcome.
 class PingMailbox
 {
 public:
     explicit PingMailbox(QObject *receiver) : m_receiver(receiver) {}
-    // Queues outcome to the receiver's processOutcome slot; false when it is gone.
-    bool deliver(const PingOutcome &outcome);
+    // False when the receiver is gone.
+    bool deliver(PingOutcome outcome);
+    // The outcomes delivered so far, oldest first; called on the receiver's thread.
+    std::vector<PingOutcome> take();
     void close();
 
 private:
     std::mutex m_mutex;
     QObject *m_receiver;
+    std::vector<PingOutcome> m_outcomes;
 };
 
 // One ping in a thread of its own: a short pause that spreads the requests of a

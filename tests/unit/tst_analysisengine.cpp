@@ -1,7 +1,9 @@
 #include "engine/analysisengine.h"
+#include "engine/livelog.h"
 
 #include <QHash>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <mutex>
@@ -134,6 +136,7 @@ private slots:
     void disabledCounterStands();
     void raisedConditionReachesTheActions();
     void actionThatDeletesTheNodeEndsTheEvaluation();
+    void logEntries();
     void startWithoutConnection();
     void passThroughWorkers();
     void passSkippedWhileDispatching();
@@ -425,6 +428,58 @@ void TestAnalysisEngine::actionThatDeletesTheNodeEndsTheEvaluation()
     b.deliver(1, outcomeOf(QStringLiteral("T")));
     QCOMPARE(actions.calls.size(), 1);   // condition 5 is not evaluated on an empty slot
     QVERIFY(!b.project.node(1));
+}
+
+void TestAnalysisEngine::logEntries()
+{
+    QTemporaryDir home;
+    LiveLog log;
+    log.setProgramFolder(home.path());
+    log.setClock([] { return QDateTime(QDate(2026, 5, 17), QTime(15, 4, 5)); });
+    Bench b(1);
+    b.engine.setLiveLog(&log);
+    b.n(1).machineName = QStringLiteral("PC1");
+    b.n(1).addressLabel = QStringLiteral("192.168.001.020");
+    b.onlyConditions(1, {0, 4});
+    b.n(1).conditionLimits[4] = 100;
+    b.n(1).conditionLimits[5] = 0;
+    b.engine.start();
+    b.engine.pause();
+    b.engine.minuteTick();
+    for (int i = 0; i < 5; ++i)
+        b.engine.minuteTick();
+    b.deliver(1, outcomeOf(QStringLiteral("T")));   // condition 0: six minutes without an answer
+    b.deliver(1, outcomeOf(QStringLiteral("500")));  // condition 4 has a count of 0: raised after each outcome
+    b.engine.stop();
+    const QString t = QStringLiteral("17/05/2026 03:04.05 PM ");
+    QCOMPARE(log.plainText().split(QStringLiteral("\r\n")),
+             (QStringList{t + "Beginning of the Network analysis.", t + "Pause of the Network analysis.",
+                          t + " Error: The machine PC1  (192.168.001.020) without response in the last 5 minutes.",
+                          t + " Error: The machine PC1  (192.168.001.020) has exceeded the 100 milliseconds of response "
+                              "time in the last 0 times.",
+                          t + " Error: The machine PC1  (192.168.001.020) has exceeded the 100 milliseconds of response "
+                              "time in the last 0 times.",
+                          t + "Stopping of the Network analysis.", QString()}));
+    // the error entry's pieces and their looks
+    const LogRuns error = log.entries()[2];
+    QCOMPARE(error.size(), 5);
+    QCOMPARE(error[0].color, 0x800000u);
+    QVERIFY(!error[0].bold);
+    QCOMPARE(error[1].text, QStringLiteral("Error: "));
+    QCOMPARE(error[1].color, 0x0000FFu);
+    QVERIFY(error[1].bold);
+    QCOMPARE(error[3].text, QStringLiteral("PC1 "));
+    QVERIFY(error[3].bold);
+    QVERIFY(!error[4].bold);
+    const LogRuns event = log.entries()[0];
+    QVERIFY(event[1].bold && event[1].color == 0x800000u);
+    // every event and raised condition reached the day's file
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("LOGs/nuevo_TEMP 2026-05-17.log.doc"))));
+    LiveLog reread;
+    reread.setProgramFolder(home.path());
+    reread.setClock([] { return QDateTime(QDate(2026, 5, 17), QTime(18, 0)); });
+    QVERIFY(reread.LoadDailyLog());
+    QCOMPARE(reread.plainText(), log.plainText());
 }
 
 void TestAnalysisEngine::startWithoutConnection()
