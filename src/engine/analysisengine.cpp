@@ -494,6 +494,14 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
 void AnalysisEngine::updateCounters(Tico &n, int kind, int responseMs)
 {
     auto enabled = [&](int k) { return n.alarmOn(k, AlarmEnabled); };
+    // A failure: its total counts on, its run grows after one of the same kind and restarts otherwise.
+    auto failure = [&](int failureKind, int totalCondition, int &total, int runCondition, int &run) {
+        if (enabled(totalCondition))
+            ++total;
+        if (enabled(runCondition))
+            run = n.lastResultKind == failureKind ? run + 1 : 0;
+        n.lastResultKind = failureKind;
+    };
     switch (kind) {
     case Answer:
         n.noAnswerCounter = 0;
@@ -506,25 +514,13 @@ void AnalysisEngine::updateCounters(Tico &n, int kind, int responseMs)
         n.lastResultKind = 0;
         break;
     case CommError:
-        if (enabled(7))
-            ++n.errorTotal;
-        if (enabled(2))
-            n.errorRun = n.lastResultKind == 1 ? n.errorRun + 1 : 0;
-        n.lastResultKind = 1;
+        failure(CommError, 7, n.errorTotal, 2, n.errorRun);
         break;
     case TimedOut:
-        if (enabled(5))
-            ++n.timeoutTotal;
-        if (enabled(1))
-            n.timeoutRun = n.lastResultKind == 2 ? n.timeoutRun + 1 : 0;
-        n.lastResultKind = 2;
+        failure(TimedOut, 5, n.timeoutTotal, 1, n.timeoutRun);
         break;
     case Unreachable:
-        if (enabled(6))
-            ++n.notFoundTotal;
-        if (enabled(3))
-            n.notFoundRun = n.lastResultKind == 3 ? n.notFoundRun + 1 : 0;
-        n.lastResultKind = 3;
+        failure(Unreachable, 6, n.notFoundTotal, 3, n.notFoundRun);
         break;
     default:
         n.lastResultKind = 0;
