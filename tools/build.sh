@@ -9,6 +9,8 @@ shift
 args=(-S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@")
 if command -v ccache >/dev/null; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # let a fresh clone in another folder reuse what an earlier build compiled
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 fi
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake "${args[@]}" >/dev/null
