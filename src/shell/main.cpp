@@ -1,6 +1,9 @@
 #include "shell/mainwindow.h"
+#include "shell/programfolder.h"
 
 #include <QApplication>
+#include <QProxyStyle>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,19 @@ bool displayAvailable()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Hints appear after 700 ms.
+class HintStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 700;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -29,7 +45,20 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Centinex"));
     QApplication::setOrganizationName(QStringLiteral("Centinex"));
-    MainWindow window;
-    window.show();
+    QApplication::setStyle(new HintStyle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/shell/centinex.svg")));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    // --quit-after-startup: start, then close as the user would (scripts and smoke tests).
+    const bool quitAfterStartUp = arguments.contains(QStringLiteral("--quit-after-startup"));
+
+    MainWindow window(ProgramFolder::resolve(arguments));
+    if (!window.startUp())
+        return 1;
+    if (quitAfterStartUp)
+        QObject::connect(&window, &MainWindow::startUpFinished, &window, [&window] {
+            QTimer::singleShot(0, &window, &QWidget::close);
+        });
+    window.showAsStored();
     return app.exec();
 }

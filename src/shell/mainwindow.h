@@ -1,18 +1,224 @@
 #pragma once
 
+#include "engine/analysisengine.h"
+#include "engine/livelog.h"
 #include "model/project.h"
+#include "model/recentprojects.h"
+#include "discovery/maclookup.h"
+#include "shell/programfolder.h"
+#include "shell/programsettings.h"
 
 #include <QMainWindow>
 
+class ClosingWindow;
+class LoadingWindow;
+class PictureButton;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGraphicsScene;
+class QGraphicsView;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class SplashWindow;
+
+// TForm1: the main window. It owns the project, the analysis engine and the live
+// log, routes the commands of its menus, tool buttons and control panel, and runs
+// the program's start-up and shutdown.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(const QString &programFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up up to the first show: the single instance, the folders, the splash, the
+    // settings, the recent list, the MAC prefix list and the local machine. False when
+    // another program runs on the same folder (the user has been told).
+    bool startUp();
+    // Shows the window in the stored state (a stored "minimized" starts maximized).
+    void showAsStored();
+    bool isStartUpFinished() const { return m_startUpFinished; }
+
+    Project &project() { return m_project; }
+    AnalysisEngine &engine() { return *m_engine; }
+    LiveLog &liveLog() { return m_log; }
+    const ProgramSettings &programSettings() const { return m_settings; }
+    ProgramSettings &programSettings() { return m_settings; }
+    const ProgramFolder &folder() const { return m_folder; }
+    const RecentProjects &recentProjects() const { return m_recent; }
+    const ManufacturerList &manufacturers() const { return m_manufacturers; }
+    bool isNetworkConnected() const { return m_networkConnected; }
+
+    // The commands of the File menu; New and the open commands return whether a
+    // project was replaced.
+    enum class SaveResult { Saved, Cancelled, Failed };
+    bool newProject();
+    bool openProject();
+    bool openRecentProject(const QString &path);
+    SaveResult saveProject();
+    SaveResult saveProjectAs();
+    // The shared reader path (Open, Open recent and start-up). A file the reader
+    // refuses leaves the open project as it was.
+    enum class LoadKind { Command, StartUp };
+    bool loadProjectFile(const QString &path, LoadKind kind = LoadKind::Command);
+
+    // The window's controls, for the tests and the map view that will replace the placeholder.
+    QAction *action(const QString &objectName) const;
+    QGraphicsView *mapView() const { return m_mapView; }
+    QFrame *listArea() const { return m_listArea; }
+    QFrame *paletteArea() const { return m_palette; }
+    QWidget *logPane() const { return m_logPane; }
+    QTabWidget *pages() const { return m_pages; }
+    PictureButton *playPicture() const { return m_play; }
+    PictureButton *pausePicture() const { return m_pause; }
+    PictureButton *stopPicture() const { return m_stop; }
+    PictureButton *forzarPicture() const { return m_forzar; }
+    QLabel *connectionLed() const { return m_connectionLed; }
+    QLabel *analysisLed() const { return m_analysisLed; }
+    QLabel *countdownLabel() const { return m_countdownLabel; }
+    QLabel *intervalLabel() const { return m_intervalLabel; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    bool settingsWritten() const { return m_settingsWritten; }
+
+    QMenu *recentMenu() const { return m_recentMenu; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    SplashWindow *splash() const { return m_splash; }
+    LoadingWindow *loadingWindow() const { return m_loadingWindow; }
+    ClosingWindow *closingWindow() const { return m_closingWindow; }
+    QTextEdit *logView() const { return m_logView; }
+
+    static QString projectFilter() { return QStringLiteral("Archivo de Proyectos (*.pry)"); }
+
+public slots:
+    // Analysis: start, pause, stop (with its question), analyse now.
+    void ToolButton42Click();
+    void ToolButton43Click();
+    void ToolButton44Click();
+    void ForzarAnalisisClick();
+    void showAbout();
+    void showHelp();
+
+signals:
+    void startUpFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void FormShow();
+    void finishStartUp();
+    void updateControls();
+    void updateCountdown();
+    void appendLogRuns(const LogRuns &runs);
+    void updateTitle();
+    void trayClose();
+    void pageChanged(int index);
 
 private:
-    void updateTitle();
+    void buildActions();
+    void buildMenusAndToolBars();
+    QWidget *buildControlPanel();
+    QWidget *buildDesignPage();
+    QWidget *buildLogPane();
+    void buildTray();
+    void applySettings();
+    void applyPanelHeights();
+    void collectSettings();
+    void installHelpPage();
+    void loadPrefixList();
+    void startUpLog();
+    void shutDown();
+    void createLocalMachine();
+    void rebuildRecentMenu();
+    void setConnectionLed(bool on);
 
+    // The checks before New, Open and Open recent: ports being analysed (open
+    // commands only), the "Finish processes" question, the save question.
+    enum class SaveQuestion { YesNoCancel, YesNo };
+    bool checksBeforeReplacing(bool openCommand, SaveQuestion question);
+    bool finishProcesses();
+    bool analysisOrScansRunning() const;
+    bool closeCurrentProject();
+    bool writeProject(const QString &path);
+    void projectSavedAs(const QString &path);
+    void setBusy(bool busy);
+    // A project event in the live log: the time stamp navy, the text bold (navy, or red for an error).
+    void projectEvent(const QString &text, bool error = false, bool save = true);
+    void forceClose();
+    QString projectsFolder(bool create) const;
+    void splashStep(int step);
+
+    ProgramFolder m_folder;
+    ProgramSettings m_settings;
     Project m_project;
+    LiveLog m_log;
+    std::unique_ptr<AnalysisEngine> m_engine;
+    RecentProjects m_recent;
+    ManufacturerList m_manufacturers;
+    bool m_networkConnected = false;
+    bool m_startUpFinished = false;
+    bool m_shownOnce = false;
+    bool m_closing = false;          // the close was confirmed; a save for the close closes after it
+    bool m_forceClose = false;
+    bool m_settingsWritten = false;
+    bool m_haveLock = false;
+    QString m_lastDialogFile;
+
+    SplashWindow *m_splash = nullptr;
+    LoadingWindow *m_loadingWindow = nullptr;
+    ClosingWindow *m_closingWindow = nullptr;
+
+    QAction *m_newAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_startAction = nullptr;
+    QAction *m_pauseAction = nullptr;
+    QAction *m_stopAction = nullptr;
+    QAction *m_paletteAction = nullptr;
+    QAction *m_realtimeLogAction = nullptr;
+    QAction *m_helpAction = nullptr;
+    QAction *m_visitAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QToolButton *m_newButton = nullptr;
+    QToolButton *m_openButton = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QToolButton *m_startButton = nullptr;
+    QToolButton *m_pauseButton = nullptr;
+    QToolButton *m_stopButton = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+
+    QTabWidget *m_pages = nullptr;
+    QSplitter *m_designSplitter = nullptr;   // map over list
+    QSplitter *m_logSplitter = nullptr;      // pages over the live log
+    QGraphicsScene *m_mapScene = nullptr;
+    QGraphicsView *m_mapView = nullptr;
+    QFrame *m_listArea = nullptr;
+    QFrame *m_palette = nullptr;
+    QWidget *m_logPane = nullptr;
+    QTextEdit *m_logView = nullptr;
+    QCheckBox *m_autoScroll = nullptr;
+
+    PictureButton *m_play = nullptr;
+    PictureButton *m_pause = nullptr;
+    PictureButton *m_stop = nullptr;
+    PictureButton *m_forzar = nullptr;
+    QLabel *m_analysisLed = nullptr;
+    QLabel *m_connectionLed = nullptr;
+    QLabel *m_countdownLabel = nullptr;
+    QLabel *m_intervalLabel = nullptr;
+    QProgressBar *m_countdownBar = nullptr;
 };

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/projectfile.h"
+
+#include <QString>
+
+#include <functional>
+
+// What the shell asks of this computer, in one place so that tests can stand in
+// for it: this computer as the local machine shows it, and its own MAC address.
+struct SystemHooks {
+    std::function<LocalIdentity()> localIdentity;
+    std::function<QString()> localMac;
+};
+
+// The hooks in use; by default currentLocalIdentity() and localMacAddress().
+SystemHooks &systemHooks();
