@@ -81,6 +81,8 @@ public:
     // Outcomes of pings sent before the generation changed are dropped (Stop, loss of the connection).
     quint64 runGeneration() const { return m_runGeneration; }
     void forgetPendingPings() { ++m_runGeneration; }
+    // Empties the pass list: the pass under way ends at its next dispatch step.
+    void clearPingList() { m_nodePingList.clear(); }
 
     const QList<int> &nodePingList() const { return m_nodePingList; }
     int cycleCursor() const { return m_cycleCursor; }

@@ -1,0 +1,200 @@
+#include "engine/alarmactions.h"
+
+#include "model/project.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString LossWarning = QStringLiteral(
+    "Warning: this machine is not connected to the network at this moment. Some of the functions of this program "
+    "will not be available until it is connected. It is awaiting for an automatic reconnection.\r\n");
+const QString ReturnNotice = QStringLiteral(
+    "The NETWORK connection has been recovered. The program will continue with the analysis.\r\n");
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+} // namespace
+
+AlarmActions::AlarmActions(Project &project, AnalysisEngine &engine, LiveLog &log, QObject *parent)
+    : QObject(parent), m_project(project), m_engine(engine), m_log(log)
+{
+}
+
+void AlarmActions::actionLine(const QString &text)
+{
+    m_log.AppendEntry({{text, LogColor::Purple, false}});
+}
+
+void AlarmActions::errorLine(const QString &text)
+{
+    m_log.AppendEntry({{text, LogColor::Purple, false}});
+}
+
+// The error entry the engine just wrote for this time stamp, the time stamp in bold as the alarm window shows it.
+LogRuns AlarmActions::errorEntryFor(const QString &timeStamp) const
+{
+    const QList<LogRuns> &entries = m_log.entries();
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const LogRuns &runs = entries[i];
+        if (runs.size() >= 2 && runs[0].text == timeStamp + u' ' && runs[1].text == u"Error: ") {
+            LogRuns entry = runs;
+            entry[0].bold = true;
+            return entry;
+        }
+    }
+    return {};
+}
+
+void AlarmActions::sendMail(const SmtpSettings &settings, const MailMessage &message)
+{
+    if (m_sendMail)
+        m_sendMail(settings, message);
+    else
+        startMailThread(settings, message, &m_log);
+}
+
+void AlarmActions::PlayAlarm(const QString &file, bool once)
+{
+    if (!m_sound)
+        return;
+    m_sound->stop();
+    m_sound->play(file, once);
+}
+
+void AlarmActions::StopAlarm()
+{
+    if (m_sound)
+        m_sound->stop();
+}
+
+void AlarmActions::RunConditionActions(int node, int k, const QString &timeStamp)
+{
+    Tico *n = m_project.node(node);
+    if (!n || k < 0 || k >= ConditionCount)
+        return;
+    auto on = [&](int column) { return n->alarmOn(k, column); };
+    bool ran = false;
+
+    if (on(AlarmWindow)) {
+        ran = true;
+        actionLine(QStringLiteral(" [Action: show an informative window]\n"));
+        if (m_windows)
+            m_windows->showAlarmWindow(errorEntryFor(timeStamp));
+    }
+
+    m_log.SaveDailyLog();
+    if (m_windows)
+        m_windows->scrollLogToEnd();
+
+    if (on(AlarmSound)) {
+        ran = true;
+        actionLine(QStringLiteral(" [Action: Play a sound]\n"));
+        const QString file = n->soundFile[size_t(k)];
+        if (fileExists(file)) {
+            PlayAlarm(file, n->soundOnce[size_t(k)] == 1);
+            if (m_windows)
+                m_windows->showSilenceWindow();
+        } else {
+            errorLine(QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + file + u'.');
+        }
+    }
+
+    if (on(AlarmMail)) {
+        ran = true;
+        actionLine(QStringLiteral(" [Action: send emails]"));
+        SmtpSettings settings;
+        if (setupSmtp(m_account, &settings))
+            sendMail(settings, alarmMail(m_project, node, k, timeStamp, m_account));
+        else
+            m_log.AppendEntry({{mailConfigurationError(), LogColor::Red, false}});
+    }
+
+    if (on(AlarmExecute)) {
+        ran = true;
+        actionLine(QStringLiteral(" [Action: Execute a file]"));
+        const QString file = n->execFile[size_t(k)];
+        if (fileExists(file)) {
+            if (m_opener)
+                m_opener->open(file);
+        } else {
+            errorLine(QStringLiteral(" ERROR: THE FILE DOES NOT EXIST: ") + file + u'.');
+        }
+    }
+
+    if (on(AlarmExcludeNode)) {
+        ran = true;
+        actionLine(QStringLiteral(" [Action: stop the analysis of this machine]"));
+        n->exclude();
+        emit m_project.nodeChanged(node);
+        emit nodeExcludedByAlarm(node);
+    }
+
+    if (on(AlarmStopAnalysis)) {
+        ran = true;
+        actionLine(QStringLiteral(" [Action: Stop the network analysis completely]"));
+        m_engine.stopFromAlarm();
+    }
+
+    if (ran)
+        m_log.AppendEntry({{QStringLiteral("\n"), LogColor::Purple, false}});
+    if (m_windows)
+        m_windows->scrollLogToEnd();
+}
+
+void AlarmActions::stopAnalysisFromWindow()
+{
+    if (!m_engine.isAnalysisStopped()) {
+        m_engine.stopFromAlarm();
+        return;
+    }
+    // already stopped: the statistics of the last pass's machines are reset again
+    const QList<int> pass = m_engine.nodePingList();
+    for (int index : pass)
+        m_engine.resetNodeStatistics(index);
+}
+
+void AlarmActions::RunConnectionActions(bool connected)
+{
+    const ProjectSettings &s = m_project.settings;
+    const bool showWindow = connected ? s.restoredShowWindow : s.lostShowWindow;
+    const bool playSound = connected ? s.restoredPlaySound : s.lostPlaySound;
+    const QString soundFile = connected ? s.restoredSoundFile : s.lostSoundFile;
+    const bool once = connected ? s.restoredSoundOnce : s.lostSoundOnce;
+
+    if (showWindow) {
+        actionLine(QStringLiteral(" [Action: show an informative window]\n"));
+        if (m_windows)
+            m_windows->showConnectionWindow({{recordTimeStamp(m_log.now()), LogColor::Navy, true},
+                                             {connected ? ReturnNotice : LossWarning,
+                                              connected ? LogColor::Green : LogColor::Red, true}});
+    }
+    if (playSound) {
+        actionLine(QStringLiteral(" [Action: Play a sound]\n"));
+        if (fileExists(soundFile)) {
+            PlayAlarm(soundFile, once);
+            if (m_windows)
+                m_windows->showSilenceWindow();
+        } else {
+            errorLine(QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + soundFile + u'.');
+        }
+    }
+    if (connected && s.restoredSendMail) {
+        actionLine(QStringLiteral(" [Action: send emails]"));
+        const bool blank = m_account.server.trimmed().isEmpty() || m_account.port.trimmed().isEmpty();
+        SmtpSettings settings;
+        // A blank port is tried as SMTP's own port; a port that is not a number cannot be tried at all.
+        MailAccount account = m_account;
+        if (account.port.trimmed().isEmpty())
+            account.port = QStringLiteral("25");
+        const bool usable = setupSmtp(account, &settings);
+        if (blank || !usable)
+            m_log.AppendEntry({{mailConfigurationError(), LogColor::Red, false}});
+        m_log.AppendEntry({{QStringLiteral("\n"), LogColor::Purple, false}});
+        if (usable)
+            sendMail(settings, connectionMail(m_project, recordTimeStamp(m_log.now()), m_account));
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/analysisengine.h"
+#include "engine/livelog.h"
+#include "engine/mailer.h"
+
+#include <functional>
+
+// The windows the alarm actions show. The GUI implements them; tests observe them.
+class AlarmWindows
+{
+public:
+    virtual ~AlarmWindows() = default;
+    // Shows the alarm window (not modal) and appends a machine's error entry to its list.
+    virtual void showAlarmWindow(const LogRuns &entry) = 0;
+    // Shows the connection window, brings it to the front and appends the runs to its list.
+    virtual void showConnectionWindow(const LogRuns &entry) = 0;
+    // Shows the silence window (and with it the main window's silence panel).
+    virtual void showSilenceWindow() = 0;
+    // Scrolls the live log to its end when its AutoScroll box is ticked.
+    virtual void scrollLogToEnd() = 0;
+};
+
+// Plays one sound at a time, asynchronously. Without an audio device it plays nothing.
+class AlarmSoundPlayer
+{
+public:
+    virtual ~AlarmSoundPlayer() = default;
+    virtual void play(const QString &file, bool once) = 0;
+    virtual void stop() = 0;
+};
+
+// Opens a file as the system's default action does: an executable file is
+// started (no arguments, not waited for), any other file opened with its application.
+class FileOpener
+{
+public:
+    virtual ~FileOpener() = default;
+    virtual void open(const QString &path) = 0;
+};
+
+// The actions of a raised condition and of a change of the connection, in
+// their order, each with its line in the live log. GUI thread only; nothing
+// here lets pending events run.
+class AlarmActions : public QObject, public ConditionActions
+{
+    Q_OBJECT
+
+public:
+    AlarmActions(Project &project, AnalysisEngine &engine, LiveLog &log, QObject *parent = nullptr);
+
+    void setWindows(AlarmWindows *windows) { m_windows = windows; }
+    void setSound(AlarmSoundPlayer *sound) { m_sound = sound; }
+    void setFileOpener(FileOpener *opener) { m_opener = opener; }
+    void setMailAccount(const MailAccount &account) { m_account = account; }
+    const MailAccount &mailAccount() const { return m_account; }
+    // How a composed message leaves: by default a new MiHiloMail whose failures go to the live log.
+    using MailSender = std::function<void(const SmtpSettings &, const MailMessage &)>;
+    void setMailSender(MailSender sender) { m_sendMail = std::move(sender); }
+
+    // ConditionActions: called by the engine after the error entry and its save.
+    void runConditionActions(int node, int condition, const QString &timeStamp) override
+    {
+        RunConditionActions(node, condition, timeStamp);
+    }
+    void RunConditionActions(int node, int condition, const QString &timeStamp);
+    // connected: true for the return of the connection, false for its loss.
+    void RunConnectionActions(bool connected);
+
+    void PlayAlarm(const QString &file, bool once);
+    void StopAlarm();
+
+    // The alarm window's "Stop analysis": action 7 without testing whether the analysis is already stopped.
+    void stopAnalysisFromWindow();
+
+    static QString mailConfigurationError()
+    {
+        return QStringLiteral(" ¡Mail data configuration error! Check mail configuration information.");
+    }
+
+signals:
+    // A machine left the analysis through the "stop the analysis of this machine" action.
+    void nodeExcludedByAlarm(int node);
+
+private:
+    void actionLine(const QString &text);
+    void errorLine(const QString &text);
+    void stopTheAnalysis();
+    LogRuns errorEntryFor(const QString &timeStamp) const;
+    void sendMail(const SmtpSettings &settings, const MailMessage &message);
+
+    Project &m_project;
+    AnalysisEngine &m_engine;
+    LiveLog &m_log;
+    AlarmWindows *m_windows = nullptr;
+    AlarmSoundPlayer *m_sound = nullptr;
+    FileOpener *m_opener = nullptr;
+    MailAccount m_account;
+    MailSender m_sendMail;
+};

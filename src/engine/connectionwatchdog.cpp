@@ -1,0 +1,175 @@
+#include "engine/connectionwatchdog.h"
+
+#include "engine/alarmactions.h"
+#include "engine/analysisengine.h"
+#include "engine/livelog.h"
+#include "model/project.h"
+#include "net/localhost.h"
+
+#include <QNetworkInterface>
+
+namespace {
+
+const QString LossWarning = QStringLiteral(
+    "Warning: this machine is not connected to the network at this moment. Some of the functions of this program "
+    "will not be available until it is connected. It is awaiting for an automatic reconnection.\r\n");
+const QString ReturnNotice = QStringLiteral(
+    "The NETWORK connection has been recovered. The program will continue with the analysis.\r\n");
+
+// An interface that carries this computer's traffic: up, with a carrier, not loopback.
+bool carriesTraffic(const QNetworkInterface &iface)
+{
+    const auto flags = iface.flags();
+    return (flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+        && !(flags & QNetworkInterface::IsLoopBack);
+}
+
+QHostAddress firstIPv4(const QNetworkInterface &iface)
+{
+    for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+        const QHostAddress a = entry.ip();
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a;
+    }
+    return QHostAddress();
+}
+
+} // namespace
+
+void MiHiloComprobarConexion::run()
+{
+    const QString address = m_lookup ? m_lookup() : QString();
+    const QString padded = address.isEmpty() ? NoAddressText : padAddress(address);
+    emit probed(isValidAddress(padded) ? padded : NoAddressText);
+}
+
+ConnectionWatchdog::ConnectionWatchdog(Project &project, AnalysisEngine &engine, LiveLog &log, QObject *parent)
+    : QObject(parent), m_project(project), m_engine(engine), m_log(log)
+{
+    m_timer.setInterval(500);
+    connect(&m_timer, &QTimer::timeout, this, &ConnectionWatchdog::Timer7Timer);
+}
+
+ConnectionWatchdog::~ConnectionWatchdog()
+{
+    m_timer.stop();
+    // a probe only reads the interface list: it ends quickly
+    for (MiHiloComprobarConexion *probe : std::as_const(m_probes)) {
+        probe->disconnect(this);
+        probe->wait();
+        delete probe;
+    }
+}
+
+void ConnectionWatchdog::start()
+{
+    m_timer.start();
+}
+
+int ConnectionWatchdog::probesRunning() const
+{
+    return int(m_probes.size());
+}
+
+bool ConnectionWatchdog::systemConnected()
+{
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces())
+        if (carriesTraffic(iface) && !firstIPv4(iface).isNull())
+            return true;
+    return false;
+}
+
+QString ConnectionWatchdog::localAddress()
+{
+    const QString preferred = defaultRouteInterface();
+    QHostAddress first;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        if (!carriesTraffic(iface))
+            continue;
+        const QHostAddress a = firstIPv4(iface);
+        if (a.isNull())
+            continue;
+        if (iface.name() == preferred)
+            return a.toString();
+        if (first.isNull())
+            first = a;
+    }
+    return first.isNull() ? QString() : first.toString();
+}
+
+void ConnectionWatchdog::Timer7Timer()
+{
+    auto *probe = new MiHiloComprobarConexion(m_addressLookup ? m_addressLookup : &ConnectionWatchdog::localAddress);
+    connect(probe, &MiHiloComprobarConexion::probed, this, &ConnectionWatchdog::probeResult);
+    connect(probe, &QThread::finished, this, [this, probe] {
+        if (m_probes.remove(probe))
+            probe->deleteLater();
+    });
+    m_probes.insert(probe);
+    probe->start();
+
+    const bool connected = m_connectedQuery ? m_connectedQuery() : systemConnected();
+    m_engine.setNetworkConnected(connected);
+    if (connected == m_lastConnectionState)
+        return;
+    // outcomes of pings sent before the change are dropped when they come back
+    m_engine.forgetPendingPings();
+    if (connected)
+        connectionBack();
+    else
+        connectionLost();
+    if (m_actions)
+        m_actions->RunConnectionActions(connected);
+}
+
+void ConnectionWatchdog::connectionBack()
+{
+    if (m_engine.silentFirstRefusal() && m_startAnalysisOnLoad) {
+        m_engine.setSilentFirstRefusal(false);
+        m_engine.setResumeAfterReconnect(true);
+    }
+    m_lastConnectionState = true;
+    emit connectionLedChanged(true);
+    if (m_engine.resumeAfterReconnect()) {
+        m_engine.setResumeAfterReconnect(false);
+        m_engine.start();
+    }
+    m_log.AppendEntry({m_log.timeStamp(), {ReturnNotice, LogColor::Green, true}});
+    m_log.SaveDailyLog();
+    if (m_scrollToEnd)
+        m_scrollToEnd();
+}
+
+void ConnectionWatchdog::connectionLost()
+{
+    m_lastConnectionState = false;
+    emit connectionLedChanged(false);
+    if (m_engine.cycleTimer().isActive()) {
+        m_engine.pause();
+        m_engine.setResumeAfterReconnect(true);
+    }
+    m_engine.clearPingList();
+    for (int i = 0; i < m_project.icos.size(); ++i) {
+        Tico *n = m_project.node(i);
+        if (n && n->analysisState != StateDeleting && n->greenLedOn) {
+            n->greenLedOn = false;
+            emit m_project.nodeChanged(i);
+        }
+    }
+    m_log.AppendEntry({m_log.timeStamp(), {LossWarning, LogColor::Red, true}});
+    m_log.SaveDailyLog();
+    if (m_scrollToEnd)
+        m_scrollToEnd();
+}
+
+void ConnectionWatchdog::probeResult(const QString &padded)
+{
+    if (Tico *local = m_project.localNode()) {
+        if (local->addressLabel != padded) {
+            local->addressLabel = padded;
+            emit m_project.nodeChanged(m_project.localNodeIndex);
+            emit localAddressChanged(padded);
+        }
+    }
+    m_engine.setNetworkConnected(padded != NoAddressText);
+}
