@@ -1,0 +1,199 @@
+#include "tst_mapfixture.h"
+
+#include "map/mapcolors.h"
+#include "map/mapscene.h"
+#include "map/nodeitem.h"
+#include "map/overview.h"
+#include "model/topology.h"
+
+#include <QGraphicsLineItem>
+#include <QScrollBar>
+
+// Drawing the map: panels per size, link lines, warnings, the overview frame.
+class TstMapRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linkEndsFollowSize_data();
+    void linkEndsFollowSize();
+    void sizeChangeLeavesNoTrace();
+    void oneLinePerLinkAfterRedraws();
+    void warningInEverySize_data();
+    void warningInEverySize();
+    void mediumHidesLedsUntilAnswering();
+    void pingResultDoesNotMarkModified();
+    void viewportFrameExact();
+    void smallMapNoScrollBarsNoFrame();
+};
+
+void TstMapRender::linkEndsFollowSize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QPoint>("anchor");
+    QTest::newRow("small") << 1 << QPoint(16, 21);
+    QTest::newRow("medium") << 4 << QPoint(38, 31);
+    QTest::newRow("large") << 5 << QPoint(38, 47);
+}
+
+void TstMapRender::linkEndsFollowSize()
+{
+    QFETCH(int, size);
+    QFETCH(QPoint, anchor);
+    MapFixture f;
+    const int a = f.add(100, 100);
+    const int b = f.add(500, 300);
+    QVERIFY(Topology(f.project).linkNodes(a, b));
+    f.project.setIconSize(b, size);
+    QGraphicsLineItem *line = f.map->scene()->linkItem(a, b);
+    QVERIFY(line);
+    QCOMPARE(line->line().p1().toPoint(), QPoint(100 + 38, 100 + 31));
+    QCOMPARE(line->line().p2().toPoint(), QPoint(500, 300) + anchor);
+    // the line follows a move of the child
+    f.project.moveNode(b, 600, 400);
+    QCOMPARE(line->line().p2().toPoint(), QPoint(600, 400) + anchor);
+}
+
+void TstMapRender::sizeChangeLeavesNoTrace()
+{
+    MapFixture f;
+    f.project.settings.linkColor = 0x0000FF;   // red
+    f.project.settings.linkWidth = 3;
+    f.map->scene()->applyLinkPen();
+    const int a = f.add(100, 400);
+    const int b = f.add(600, 100, 5);
+    QVERIFY(Topology(f.project).linkNodes(a, b));
+    // a point on the line near the large end, outside both panels
+    auto onLine = [&](QPoint from, QPoint to, qreal t) { return from + (to - from) * t; };
+    QImage before = f.map->scene()->renderMap(QRect(0, 0, 800, 600));
+    const QPoint oldEnd = QPoint(600, 100) + QPoint(38, 47);
+    const QPoint probe = onLine(QPoint(138, 431), oldEnd, 0.8);
+    QCOMPARE(before.pixelColor(probe), QColor(Qt::red));
+    f.project.setIconSize(b, 1);   // the end moves to (616, 121): the old line must be gone
+    f.project.moveNode(b, 600, 300);
+    QCoreApplication::processEvents();
+    QImage after = f.map->scene()->renderMap(QRect(0, 0, 800, 600));
+    QCOMPARE(after.pixelColor(probe), QColor(Qt::white));
+    const QPoint newProbe = onLine(QPoint(138, 431), QPoint(616, 321), 0.5);
+    QCOMPARE(after.pixelColor(newProbe), QColor(Qt::red));
+    QCOMPARE(f.map->scene()->linkItemCount(), 1);
+}
+
+void TstMapRender::oneLinePerLinkAfterRedraws()
+{
+    MapFixture f;
+    Topology t(f.project);
+    const int a = f.add(100, 100), b = f.add(300, 100), c = f.add(500, 100), d = f.add(700, 100);
+    QVERIFY(t.linkNodes(0, a));
+    QVERIFY(t.linkNodes(a, b));
+    QVERIFY(t.linkNodes(c, d));   // a tree that does not hang from the local machine
+    f.map->scene()->redrawMap();
+    f.map->scene()->redrawMap();
+    QCOMPARE(f.map->scene()->linkItemCount(), 3);
+    int lines = 0;
+    for (QGraphicsItem *item : f.map->scene()->items())
+        lines += item->type() == QGraphicsLineItem::Type;
+    QCOMPARE(lines, 3);
+    QVERIFY(f.map->scene()->linkItem(c, d));
+    t.unlinkNodes(a, b);
+    QCOMPARE(f.map->scene()->linkItemCount(), 2);
+}
+
+void TstMapRender::warningInEverySize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QPoint>("missingAt");    // inside the yellow triangle, from the panel's corner
+    QTest::addColumn<QPoint>("excludedAt");   // inside the red disc
+    QTest::newRow("mini") << 1 << QPoint(20, 13) << QPoint(24, 3);
+    QTest::newRow("mini+ip") << 2 << QPoint(20, 13) << QPoint(24, 3);
+    QTest::newRow("mini+dns") << 3 << QPoint(20, 13) << QPoint(24, 3);
+    QTest::newRow("medium") << 4 << QPoint(44, 28) << QPoint(55, 8);
+    QTest::newRow("large") << 5 << QPoint(42, 24) << QPoint(55, 3);
+}
+
+void TstMapRender::warningInEverySize()
+{
+    QFETCH(int, size);
+    QFETCH(QPoint, missingAt);
+    QFETCH(QPoint, excludedAt);
+    MapFixture f;
+    const int id = f.add(200, 200, size, 3);
+    auto pixel = [&](QPoint at) { return f.map->scene()->renderMap(QRect(200, 200, 80, 100)).pixelColor(at); };
+    // the missing-address picture is a yellow triangle, the excluded one a red disc
+    const QColor missing = pixel(missingAt);
+    QVERIFY2(missing.red() > 200 && missing.green() > 150 && missing.blue() < 100, qPrintable(missing.name()));
+    f.project.node(id)->analysisState = StateExcluded;
+    emit f.project.nodeChanged(id);
+    const QColor excluded = pixel(excludedAt);
+    QVERIFY2(excluded.red() > 180 && excluded.green() < 90, qPrintable(excluded.name()));
+    f.project.node(id)->analysisState = StateAnswering;
+    f.project.node(id)->addressLabel = QStringLiteral("010.213.000.010");
+    emit f.project.nodeChanged(id);
+    QVERIFY(pixel(missingAt) != missing);
+    QVERIFY(pixel(excludedAt) != excluded);
+}
+
+void TstMapRender::mediumHidesLedsUntilAnswering()
+{
+    MapFixture f;
+    const int id = f.add(200, 200);
+    f.project.node(id)->greenLedOn = true;
+    const QPoint led = QPoint(200 + 39 + 8, 200 + 26 + 4);   // the green LED's middle
+    const QPoint graph = QPoint(200 + 41 + 2, 200 + 5 + 2);
+    QImage img = f.map->scene()->renderMap(QRect(0, 0, 400, 400));
+    QVERIFY(img.pixelColor(led).green() < 200 || img.pixelColor(led).red() > 150);   // under the warning, no LED
+    QVERIFY(img.pixelColor(graph) != QColor(0x48, 0x48, 0x48));
+    f.project.node(id)->addressLabel = QStringLiteral("010.213.000.011");
+    f.project.node(id)->analysisState = StateAnswering;
+    f.map->refreshStateDrawing(id);
+    img = f.map->scene()->renderMap(QRect(0, 0, 400, 400));
+    const QColor on = img.pixelColor(led);
+    QVERIFY2(on.green() > 180 && on.red() < 120, qPrintable(on.name()));
+    QCOMPARE(img.pixelColor(graph), QColor(0x48, 0x48, 0x48));
+}
+
+void TstMapRender::pingResultDoesNotMarkModified()
+{
+    MapFixture f;
+    const int id = f.add(200, 200);
+    f.project.setModified(false);
+    f.project.node(id)->analysisState = StateNotAnswering;
+    f.project.node(id)->redLedOn = true;
+    f.map->refreshStateDrawing(id);
+    emit f.project.nodeChanged(id);
+    QVERIFY(!f.project.isModified());
+}
+
+void TstMapRender::viewportFrameExact()
+{
+    // a 2000-pixel map in a 1200-pixel view: the frame is 84 of the overview's 140 pixels, not all of it
+    MapFixture f(QSize(1400, 900));
+    MapView *v = f.view();
+    v->parentWidget()->resize(1200 + 40, 800);
+    v->resize(1200 + v->verticalScrollBar()->width(), 700);
+    QCoreApplication::processEvents();
+    const int vw = v->viewWidth(), vh = v->viewHeight();
+    const QRect frame = f.map->overview()->frameRect();
+    QCOMPARE(frame.width(), int(140.0 * vw / 2000));
+    QCOMPARE(frame.height(), int(105.0 * vh / 1500));
+    QVERIFY(frame.width() < 140);
+    v->setScroll(500, 300);
+    QCOMPARE(f.map->overview()->frameRect().topLeft(), QPoint(int(140.0 * 500 / 2000), int(105.0 * 300 / 1500)));
+}
+
+void TstMapRender::smallMapNoScrollBarsNoFrame()
+{
+    MapFixture f;
+    f.project.settings.backgroundWidth = 800;
+    f.project.settings.backgroundHeight = 600;
+    f.map->scene()->setMapSize(800, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.view()->size(), QSize(800, 600));
+    QCOMPARE(f.view()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(f.view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!f.map->overview()->frameVisible());
+    QVERIFY(f.map->overview()->frameRect().isEmpty());
+}
+
+QTEST_MAIN(TstMapRender)
+#include "tst_maprender.moc"
