@@ -295,6 +295,26 @@ MiHiloMail *startMailThread(const SmtpSettings &settings, const MailMessage &mes
     return thread;
 }
 
+QString SendTestMail(const TestMailValues &values, bool networkConnected, LiveLog *log)
+{
+    if (!networkConnected)
+        return testMailRefusal();
+    bool ok = false;
+    const int port = values.account.port.trimmed().toInt(&ok);
+    if (!ok || port < 0 || port > 65535)
+        return QStringLiteral("'") + values.account.port + QStringLiteral("' is not a valid integer value");
+    SmtpSettings settings;
+    settings.server = values.account.server.trimmed();
+    settings.port = port;
+    settings.user = values.account.user;
+    settings.password = values.account.password;   // as typed in the dialog
+    settings.authenticate = values.account.authenticate;
+    settings.tls = smtpTlsFor(settings.server, settings.authenticate);
+    settings.caFile = values.account.caFile;
+    startMailThread(settings, testMail(values), log);
+    return QString();
+}
+
 // ---------------------------------------------------------------- the address book
 
 QString AddressBook::path(const QString &programFolder)

@@ -103,6 +103,11 @@ private:
 class LiveLog;
 MiHiloMail *startMailThread(const SmtpSettings &settings, const MailMessage &message, LiveLog *log);
 
+// "Test..." of the configuration dialog: sends the test message with the dialog's
+// current values. Returns the text to show instead (not connected, or a port that
+// is not a number) and sends nothing then; an empty text when the thread started.
+QString SendTestMail(const TestMailValues &values, bool networkConnected, LiveLog *log);
+
 // The address book "data/maill.lde": one address per line, CRLF, no duplicates ignoring case.
 namespace AddressBook {
 QString path(const QString &programFolder);
