@@ -1,0 +1,280 @@
+// The main window's frame: its texts, its layout as rendered, the control panel
+// mirroring the analysis, the live-log pane and the View check items.
+#include "tst_shell_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void menusAndHints();
+    void renderedLayout();
+    void controlPanelMirrorsAnalysis();
+    void pressedPicture();
+    void liveLogColours();
+    void viewItemsAndPages();
+
+private:
+    QStringList menuEntries(const QString &menuName) const;
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<FakeComputer> m_computer;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestMainWindow::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_computer = std::make_unique<FakeComputer>();
+    writeIni(m_tmp->path(), {{"Form1/mostrarayuda", "0"}, {"Form1/WindowState", "0"}});
+    m_window = startWindow(m_tmp->path());
+    m_window->resize(1180, 780);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    if (m_window->engine().analysisLedOn())
+        m_prompts->answers.push_back(QMessageBox::Ok);
+    m_window->close();
+    QCOMPARE(m_prompts->unexpected, 0);
+    m_window.reset();
+    m_computer.reset();
+    m_prompts.reset();
+    m_tmp.reset();
+}
+
+QStringList TestMainWindow::menuEntries(const QString &menuName) const
+{
+    QStringList entries;
+    for (QAction *top : m_window->menuBar()->actions()) {
+        if (top->text() != menuName)
+            continue;
+        for (QAction *a : top->menu()->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    }
+    return entries;
+}
+
+void TestMainWindow::menusAndHints()
+{
+    QStringList bar;
+    for (QAction *a : m_window->menuBar()->actions())
+        bar << a->text();
+    QCOMPARE(bar, (QStringList{"File", "View", "Analysis", "Help"}));
+    QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
+                                               "Save project", "Save project as...", "-", "Exit"}));
+    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG"}));
+    QCOMPARE(menuEntries("Analysis"), (QStringList{"Start analysis", "Pause analysis", "Stop analysis"}));
+    QCOMPARE(menuEntries("Help"), (QStringList{"Help...", "Visit Orvalia...", "-", "About..."}));
+    QVERIFY(m_window->action("PaletadecomponentesdeRed1")->isCheckable());
+    QVERIFY(m_window->action("LOGentiemporeal1")->isChecked());
+
+    const QList<QPair<QString, QString>> hints{
+        {"ToolButton1", "New network project"}, {"ToolButton2", "Open projetc..."}, {"ToolButton3", "Save project..."},
+        {"ToolButton42", "Start analysis"},     {"ToolButton43", "Pause analysis"}, {"ToolButton44", "Stop analysis"},
+        {"ToolButton30", "help..."},            {"ToolButton31", "Vistit Orvalia..."}};
+    for (const auto &h : hints) {
+        auto *b = m_window->findChild<QToolButton *>(h.first);
+        QVERIFY2(b, qPrintable(h.first));
+        QCOMPARE(b->toolTip(), h.second);
+        QVERIFY(b->isVisible());
+    }
+    QCOMPARE(m_window->playPicture()->toolTip(), QStringLiteral("Start"));
+    QCOMPARE(m_window->pausePicture()->toolTip(), QStringLiteral("Pause"));
+    QCOMPARE(m_window->stopPicture()->toolTip(), QStringLiteral("Stop"));
+
+    // Help and the maker's page go through the observed opener.
+    m_window->findChild<QToolButton *>("ToolButton30")->click();
+    m_window->findChild<QToolButton *>("ToolButton31")->click();
+    QCOMPARE(m_computer->opened,
+             (QList<QUrl>{QUrl::fromLocalFile(m_tmp->path() + "/help/index.html"),
+                          QUrl(ProgramSettings::defaultMakerPage())}));
+}
+
+void TestMainWindow::renderedLayout()
+{
+    MainWindow &w = *m_window;
+    const QImage shot = w.grab().toImage();
+    const QString png = QDir::current().absoluteFilePath("tst_mainwindow.png");
+    QVERIFY(shot.save(png));
+    QCOMPARE(shot.size(), w.size() * shot.devicePixelRatio());
+
+    // The pages: two tabs shown, the telnet tab built but hidden; the design page first.
+    QTabWidget *pages = w.pages();
+    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->tabText(0), QStringLiteral("Design enviroment"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("Advanced search of machines"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("Telnet"));
+    QVERIFY(pages->isTabVisible(0) && pages->isTabVisible(1) && !pages->isTabVisible(2));
+    QCOMPARE(pages->currentIndex(), 0);
+
+    auto rectIn = [&w](QWidget *child) { return QRect(child->mapTo(&w, QPoint(0, 0)), child->size()); };
+    const QRect panel = rectIn(w.playPicture()->parentWidget());
+    const QRect map = rectIn(w.mapView());
+    const QRect list = rectIn(w.listArea());
+    const QRect log = rectIn(w.logPane());
+    const QRect palette = rectIn(w.paletteArea());
+    // The control panel and the palette stand left of the pages; the map over the list;
+    // the live log under both, as wide as the pages.
+    QVERIFY(panel.right() < map.left());
+    QVERIFY(palette.top() > panel.bottom());
+    QVERIFY(palette.right() < map.left());
+    QVERIFY(map.bottom() < list.top());
+    QCOMPARE(map.left(), list.left());
+    QVERIFY(list.bottom() < log.top());
+    QVERIFY(qAbs(log.width() - pages->width()) < 8);
+    QVERIFY(map.height() > list.height());
+    QVERIFY(log.bottom() <= w.height());
+
+    // What a person sees: the map's hatch colour in the map area, the lit connection LED.
+    const QColor hatch(0xE8, 0xE1, 0xFF);
+    int hatchPixels = 0;
+    for (int y = map.top() + 4; y < map.bottom() - 4; y += 2)
+        for (int x = map.left() + 4; x < map.right() - 4; x += 2)
+            hatchPixels += shot.pixelColor(x, y) == hatch;
+    QVERIFY2(hatchPixels > 200, qPrintable(QString::number(hatchPixels)));
+    const QRect led = rectIn(w.connectionLed());
+    const QColor ledCentre = shot.pixelColor(led.center());
+    QVERIFY2(ledCentre.green() - ledCentre.red() > 60, qPrintable(ledCentre.name()));
+    const QRect analysisLed = rectIn(w.analysisLed());
+    const QColor offCentre = shot.pixelColor(analysisLed.center());   // off until started
+    QVERIFY2(offCentre.green() - offCentre.red() < 40, qPrintable(offCentre.name()));
+
+    // The texts of the frame are on screen.
+    QStringList shown;
+    for (QLabel *l : w.findChildren<QLabel *>())
+        if (l->isVisible())
+            shown << l->text();
+    QVERIFY(shown.contains("LOG"));
+    QVERIFY(shown.contains("---"));
+    QVERIFY(shown.contains("5.00 sec."));
+    QCOMPARE(w.findChild<QCheckBox *>("CheckBox1")->text(), QStringLiteral("AutoScroll"));
+    QVERIFY(w.findChild<QCheckBox *>("CheckBox1")->isChecked());
+    QVERIFY(w.logView()->toPlainText().contains("Centinex initialization. ."));
+}
+
+void TestMainWindow::controlPanelMirrorsAnalysis()
+{
+    MainWindow &w = *m_window;
+    auto *start = w.findChild<QToolButton *>("ToolButton42");
+    auto *pause = w.findChild<QToolButton *>("ToolButton43");
+    auto *stop = w.findChild<QToolButton *>("ToolButton44");
+    QVERIFY(start->isEnabled() && !pause->isEnabled() && !stop->isEnabled());
+    QVERIFY(w.playPicture()->isEnabled() && !w.pausePicture()->isEnabled() && !w.stopPicture()->isEnabled());
+    QCOMPARE(w.pausePicture()->look(), QStringLiteral("disabled"));
+
+    QTest::mouseClick(w.playPicture(), Qt::LeftButton);
+    QVERIFY(!start->isEnabled() && pause->isEnabled() && stop->isEnabled());
+    QCOMPARE(w.playPicture()->look(), QStringLiteral("on"));
+    QVERIFY(w.analysisLed()->property("lit").toBool());
+    QCOMPARE(w.countdownLabel()->text(), w.engine().countdownText());
+    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(w.countdownLabel()->text()).hasMatch());
+    QCOMPARE(w.findChild<QProgressBar *>("ProgressBar1")->maximum(), w.project().settings.analysisInterval);
+
+    QTest::mouseClick(w.pausePicture(), Qt::LeftButton);
+    QVERIFY(start->isEnabled() && !pause->isEnabled() && stop->isEnabled());
+    QCOMPARE(w.pausePicture()->look(), QStringLiteral("on"));
+    QCOMPARE(w.playPicture()->look(), QStringLiteral("off"));
+    QVERIFY(!w.analysisLed()->property("lit").toBool());
+
+    // Stop asks first; Cancel changes nothing, OK stops.
+    m_prompts->answers = {QMessageBox::Cancel};
+    QTest::mouseClick(w.stopPicture(), Qt::LeftButton);
+    QCOMPARE(m_prompts->asked.last().title, QStringLiteral("Stop analysis..."));
+    QVERIFY(stop->isEnabled());
+    m_prompts->answers = {QMessageBox::Ok};
+    stop->click();
+    QVERIFY(start->isEnabled() && !pause->isEnabled() && !stop->isEnabled());
+    QCOMPARE(w.stopPicture()->look(), QStringLiteral("on"));
+    QCOMPARE(w.countdownLabel()->text(), QStringLiteral("---"));
+    const QString log = w.liveLog().plainText();
+    QVERIFY(log.contains("Beginning of the Network analysis.") && log.contains("Pause of the Network analysis.")
+            && log.contains("Stopping of the Network analysis."));
+
+    // The menu item acts even while its tool button is disabled.
+    QVERIFY(!pause->isEnabled());
+    w.action("Pausaranalisis1")->trigger();
+    QVERIFY(w.liveLog().plainText().endsWith("Pause of the Network analysis.\r\n"));
+}
+
+void TestMainWindow::pressedPicture()
+{
+    PictureButton *play = m_window->playPicture();
+    QCOMPARE(play->look(), QStringLiteral("off"));
+    QTest::mousePress(play, Qt::LeftButton);
+    QCOMPARE(play->look(), QStringLiteral("pressed"));
+    const QImage pressed = play->grab().toImage();
+    QTest::mouseRelease(play, Qt::LeftButton);
+    QCOMPARE(play->look(), QStringLiteral("on"));
+    QVERIFY(pressed != play->grab().toImage());
+    // A disabled picture takes no clicks.
+    PictureButton *pause = m_window->pausePicture();
+    m_prompts->answers = {QMessageBox::Ok};
+    m_window->ToolButton44Click();
+    QVERIFY(!pause->isEnabled());
+    const int entries = m_window->liveLog().entries().size();
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(m_window->liveLog().entries().size(), entries);
+}
+
+void TestMainWindow::liveLogColours()
+{
+    MainWindow &w = *m_window;
+    w.liveLog().AppendEntry({w.liveLog().timeStamp(), {QStringLiteral("Error: "), LogColor::Red, true},
+                             {QStringLiteral("machine down\r\n"), LogColor::Black, false}});
+    QTextDocument *doc = w.logView()->document();
+    const int at = doc->toPlainText().indexOf("Error: ");
+    QVERIFY(at > 0);
+    QTextCursor c(doc);
+    c.setPosition(at + 1);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    c.setPosition(doc->toPlainText().indexOf("machine down") + 1);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(0, 0, 0));
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Normal));
+    // The time stamp is navy.
+    c.setPosition(at - 3);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(0, 0, 0x80));
+}
+
+void TestMainWindow::viewItemsAndPages()
+{
+    MainWindow &w = *m_window;
+    QAction *log = w.action("LOGentiemporeal1");
+    QAction *palette = w.action("PaletadecomponentesdeRed1");
+    log->trigger();
+    QVERIFY(!log->isChecked());
+    QVERIFY(!w.logPane()->isVisible());
+    log->trigger();
+    QVERIFY(w.logPane()->isVisible());
+    palette->trigger();
+    QVERIFY(!w.paletteArea()->isVisible());
+    palette->trigger();
+    QVERIFY(w.paletteArea()->isVisible());
+
+    w.pages()->setCurrentIndex(1);
+    QVERIFY(!log->isEnabled());
+    QVERIFY(!w.listArea()->isVisibleTo(w.pages()->widget(0)));
+    w.pages()->setCurrentIndex(0);
+    QVERIFY(log->isEnabled());
+    QVERIFY(w.listArea()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
