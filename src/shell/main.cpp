@@ -2,6 +2,8 @@
 #include "shell/programfolder.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QProxyStyle>
 #include <QTimer>
 
@@ -51,6 +53,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     // --quit-after-startup: start, then close as the user would (scripts and smoke tests).
     const bool quitAfterStartUp = arguments.contains(QStringLiteral("--quit-after-startup"));
+    // --screenshot FILE: start, save what the screen shows of the window, then close (documentation).
+    const qsizetype shotAt = arguments.indexOf(QStringLiteral("--screenshot"));
+    const QString screenshot = shotAt > 0 && shotAt + 1 < arguments.size() ? arguments.at(shotAt + 1) : QString();
 
     MainWindow window(ProgramFolder::resolve(arguments));
     if (!window.startUp())
@@ -58,6 +63,15 @@ int main(int argc, char *argv[])
     if (quitAfterStartUp)
         QObject::connect(&window, &MainWindow::startUpFinished, &window, [&window] {
             QTimer::singleShot(0, &window, &QWidget::close);
+        });
+    if (!screenshot.isEmpty())
+        QObject::connect(&window, &MainWindow::startUpFinished, &window, [&window, screenshot] {
+            QTimer::singleShot(1500, &window, [&window, screenshot] {
+                const QPixmap shot = window.screen()->grabWindow(window.winId());
+                if (!shot.save(screenshot))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(screenshot));
+                window.close();
+            });
         });
     window.showAsStored();
     return app.exec();
