@@ -33,6 +33,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_close->setText(QStringLiteral("x"));
     m_close->setGeometry(474, 6, 22, 22);
     m_close->setAutoRaise(true);
+    m_close->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     connect(m_close, &QToolButton::clicked, this, &SplashWindow::closeIfAbout);
     showStartUp();
     hide();

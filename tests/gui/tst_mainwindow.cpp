@@ -2,12 +2,17 @@
 // mirroring the analysis, the live-log pane and the View check items.
 #include "tst_shell_support.h"
 
+#include "shell/closingwindow.h"
+#include "shell/loadingwindow.h"
+#include "shell/splashwindow.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -26,6 +31,7 @@ private slots:
     void pressedPicture();
     void liveLogColours();
     void viewItemsAndPages();
+    void renderedWindows();
 
 private:
     QStringList menuEntries(const QString &menuName) const;
@@ -274,6 +280,58 @@ void TestMainWindow::viewItemsAndPages()
     w.pages()->setCurrentIndex(0);
     QVERIFY(log->isEnabled());
     QVERIFY(w.listArea()->isVisible());
+}
+
+void TestMainWindow::renderedWindows()
+{
+    MainWindow &w = *m_window;
+    auto texts = [](QWidget *window) {
+        QStringList t;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->isVisibleTo(window))
+                t << l->text();
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(window))
+                t << b->text();
+        return t;
+    };
+    // The splash as the start-up shows it, then as the About window.
+    SplashWindow *splash = w.splash();
+    splash->showStartUp();
+    QCOMPARE(splash->size(), QSize(502, 250));
+    QVERIFY(texts(splash).contains("Initializing application..."));
+    QVERIFY(splash->gauge()->isVisibleTo(splash));
+    QVERIFY(splash->grab().save(QDir::current().absoluteFilePath("tst_mainwindow-splash.png")));
+    w.action("Acercade1")->trigger();
+    QVERIFY(splash->isAboutMode());
+    QVERIFY(!texts(splash).contains("Initializing application..."));
+    QVERIFY(texts(splash).contains("Version: 1.4.5"));
+    QVERIFY(texts(splash).contains("x"));
+    QVERIFY(!splash->gauge()->isVisibleTo(splash));
+    QVERIFY(splash->grab().save(QDir::current().absoluteFilePath("tst_mainwindow-about.png")));
+    splash->hide();
+
+    LoadingWindow *loading = w.loadingWindow();
+    QCOMPARE(loading->windowTitle(), QStringLiteral("Loading project..."));
+    for (const char *t : {"Loading project...", "Please, wait...", "Object:"})
+        QVERIFY2(texts(loading).contains(t), t);
+    QVERIFY(loading->grab().save(QDir::current().absoluteFilePath("tst_mainwindow-loading.png")));
+
+    ClosingWindow *closing = w.closingWindow();
+    QCOMPARE(closing->windowTitle(), QStringLiteral("Close connections"));
+    for (const char *t : {"Closing connections...", "Please, wait...",
+                          "If the application does not close automatically, push the button.", "Forcing closure"})
+        QVERIFY2(texts(closing).contains(t), t);
+    QVERIFY(closing->grab().save(QDir::current().absoluteFilePath("tst_mainwindow-closing.png")));
+    // "Forcing closure" asks first; No keeps the program running.
+    m_prompts->answers = {QMessageBox::No};
+    closing->forceButton()->click();
+    QCOMPARE(m_prompts->asked.last().title, QStringLiteral("Forzar cierre"));
+    QVERIFY(w.isVisible());
+    m_prompts->answers = {QMessageBox::Yes};
+    closing->forceButton()->click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.settingsWritten());
 }
 
 QTEST_MAIN(TestMainWindow)
