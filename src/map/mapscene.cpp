@@ -11,6 +11,24 @@
 
 namespace {
 
+// A link line whose bounds come straight from its ends: the stock line item strokes
+// a path (with trigonometry) every time the scene asks for its bounds.
+class LinkItem : public QGraphicsLineItem
+{
+public:
+    QRectF boundingRect() const override
+    {
+        const qreal half = pen().widthF() / 2 + 1;
+        return QRectF(line().p1(), line().p2()).normalized().adjusted(-half, -half, half, half);
+    }
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        path.addRect(boundingRect());
+        return path;
+    }
+};
+
 quint64 linkKey(int parent, int child)
 {
     return (quint64(quint32(parent)) << 32) | quint32(child);
@@ -21,7 +39,9 @@ quint64 linkKey(int parent, int child)
 MapScene::MapScene(Project &project, QObject *parent)
     : QGraphicsScene(parent), m_project(project)
 {
-    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // no spatial index: a tree index re-sorts every moved item, which made dragging a
+    // group on a map of 16,383 machines four times slower than a plain walk of the items
+    setItemIndexMethod(QGraphicsScene::NoIndex);
     m_band = new QGraphicsRectItem;
     m_band->setZValue(1e9);
     // a dotted blue outline over the map's hatched band brush
@@ -71,8 +91,6 @@ void MapScene::rebuild()
     m_items.clear();
     m_items.resize(m_project.icos.size(), nullptr);
     applyLinkPen();
-    // a big map is built into an unindexed scene; the index is made once at the end
-    setItemIndexMethod(QGraphicsScene::NoIndex);
     for (int i = 0; i < m_project.icos.size(); ++i)
         if (m_project.icos.isLive(i))
             addNodeItem(i);
@@ -84,7 +102,6 @@ void MapScene::rebuild()
             if (c != NoNode && m_project.icos.isLive(c))
                 addLink(i, c);
     }
-    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     emit overviewChanged();
 }
 
@@ -195,7 +212,7 @@ void MapScene::addLink(int parent, int child)
 {
     if (m_links.contains(linkKey(parent, child)))
         return;
-    auto *line = new QGraphicsLineItem;
+    auto *line = new LinkItem;
     line->setPen(m_linkPen);
     line->setZValue(0);
     line->setAcceptedMouseButtons(Qt::NoButton);
