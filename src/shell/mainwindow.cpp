@@ -1,6 +1,13 @@
 #include "shell/mainwindow.h"
 
+#include "alarms/alarmgui.h"
+#include "alarms/historial.h"
+#include "engine/alarmactions.h"
+#include "engine/connectionwatchdog.h"
+#include "map/mapview.h"
+#include "map/mapwidget.h"
 #include "shell/closingwindow.h"
+#include "shell/shellmapprompts.h"
 #include "shell/loadingwindow.h"
 #include "shell/picturebutton.h"
 #include "shell/pictures.h"
@@ -20,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -59,6 +67,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_engine = std::make_unique<AnalysisEngine>(m_project);
     m_engine->setLiveLog(&m_log);
     m_log.setProgramFolder(m_folder.path());
+    m_mapPrompts = std::make_unique<ShellMapPrompts>();
 
     buildActions();
     buildMenusAndToolBars();
@@ -68,12 +77,14 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     row->setContentsMargins(4, 4, 4, 4);
     auto *left = new QVBoxLayout;
     left->addWidget(buildControlPanel());
+    m_silencePanelHolder = new QVBoxLayout;
+    m_silencePanelHolder->setContentsMargins(0, 0, 0, 0);
+    left->addLayout(m_silencePanelHolder);
     m_palette = new QFrame(central);
     m_palette->setObjectName(QStringLiteral("PanelPaleta"));
     m_palette->setFrameShape(QFrame::StyledPanel);
     auto *paletteLayout = new QVBoxLayout(m_palette);
-    paletteLayout->addWidget(new QLabel(QStringLiteral("Network components"), m_palette));
-    paletteLayout->addStretch();
+    paletteLayout->setContentsMargins(2, 2, 2, 2);
     m_palette->setMinimumHeight(120);
     left->addWidget(m_palette, 1);
     row->addLayout(left);
@@ -98,6 +109,10 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_logSplitter->setChildrenCollapsible(false);
     row->addWidget(m_logSplitter, 1);
     setCentralWidget(central);
+    // The machine palette belongs to the map but stands under the control panel.
+    paletteLayout->addWidget(m_map->palette());
+    buildMapCommands();
+    buildAlarms();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);
@@ -137,6 +152,14 @@ MainWindow::~MainWindow()
 {
     delete m_tray;
     delete m_splash;
+    // The windows of the alarms go before the actions they call, the watchdog before the engine.
+    delete m_alarmGui;
+    m_alarmGui = nullptr;
+    delete m_watchdog;
+    m_watchdog = nullptr;
+    if (m_engine)
+        m_engine->setConditionActions(nullptr);
+    m_alarmActions.reset();
     // The engine goes before the project it reads; its destructor detaches its workers.
     m_engine.reset();
 }
@@ -337,27 +360,26 @@ QWidget *MainWindow::buildDesignPage()
     layout->setContentsMargins(0, 0, 0, 0);
     m_designSplitter = new QSplitter(Qt::Vertical, page);
     m_designSplitter->setObjectName(QStringLiteral("Splitter1"));
-    m_mapScene = new QGraphicsScene(0, 0, m_project.settings.backgroundWidth, m_project.settings.backgroundHeight, this);
-    m_mapScene->setBackgroundBrush(QBrush(bgrColor(MapBackground), Qt::DiagCrossPattern));
-    m_mapView = new QGraphicsView(m_mapScene, m_designSplitter);
-    m_mapView->setObjectName(QStringLiteral("ScrollBox1"));
-    m_mapView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette pal = m_mapView->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    m_mapView->setPalette(pal);
-    m_mapView->setBackgroundRole(QPalette::Base);
+    m_map = new MapWidget(m_project, m_mapPrompts.get(), m_designSplitter);
+    m_map->setObjectName(QStringLiteral("Panel3"));
+    m_map->attachEngine(m_engine.get());
     m_listArea = new QFrame(m_designSplitter);
     m_listArea->setObjectName(QStringLiteral("Panel6"));
     m_listArea->setFrameShape(QFrame::StyledPanel);
     m_listArea->setAutoFillBackground(true);
     m_listArea->setBackgroundRole(QPalette::Base);
     m_listArea->setMinimumHeight(40);
-    m_designSplitter->addWidget(m_mapView);
+    m_designSplitter->addWidget(m_map);
     m_designSplitter->addWidget(m_listArea);
     m_designSplitter->setStretchFactor(0, 1);
     m_designSplitter->setChildrenCollapsible(false);
     layout->addWidget(m_designSplitter);
     return page;
+}
+
+QGraphicsView *MainWindow::mapView() const
+{
+    return m_map->view();
 }
 
 QWidget *MainWindow::buildLogPane()
@@ -373,6 +395,9 @@ QWidget *MainWindow::buildLogPane()
     title->setFont(bold);
     header->addWidget(title);
     header->addStretch();
+    m_viewLogButton = new QPushButton(QStringLiteral("View LOG"), m_logPane);
+    m_viewLogButton->setObjectName(QStringLiteral("Button1"));
+    header->addWidget(m_viewLogButton);
     m_autoScroll = new QCheckBox(QStringLiteral("AutoScroll"), m_logPane);
     m_autoScroll->setObjectName(QStringLiteral("CheckBox1"));
     m_autoScroll->setChecked(true);

@@ -10,7 +10,14 @@
 
 #include <QMainWindow>
 
+class AlarmActions;
+class AlarmGui;
 class ClosingWindow;
+class ConnectionWatchdog;
+class MapPrompts;
+class MapWidget;
+class QPushButton;
+class THistorial;
 class LoadingWindow;
 class PictureButton;
 class QAction;
@@ -72,7 +79,13 @@ public:
 
     // The window's controls, for the tests and the map view that will replace the placeholder.
     QAction *action(const QString &objectName) const;
-    QGraphicsView *mapView() const { return m_mapView; }
+    QGraphicsView *mapView() const;
+    MapWidget *map() const { return m_map; }
+    AlarmActions *alarmActions() const { return m_alarmActions.get(); }
+    AlarmGui *alarmGui() const { return m_alarmGui; }
+    ConnectionWatchdog *watchdog() const { return m_watchdog; }
+    THistorial *logViewer() const { return m_historial; }
+    QPushButton *viewLogButton() const { return m_viewLogButton; }
     QFrame *listArea() const { return m_listArea; }
     QFrame *paletteArea() const { return m_palette; }
     QWidget *logPane() const { return m_logPane; }
@@ -131,6 +144,13 @@ private:
     QWidget *buildDesignPage();
     QWidget *buildLogPane();
     void buildTray();
+    // The map's commands in the Machine, Branch, Background and View menus and their tool bars.
+    void buildMapCommands();
+    // The alarm actions with their windows, the connection watchdog and the log viewer.
+    void buildAlarms();
+    // The mail account of the alarm e-mails, from the program settings.
+    void applyMailAccount();
+    void scrollLogToEnd();
     void applySettings();
     void applyPanelHeights();
     void collectSettings();
@@ -163,6 +183,9 @@ private:
     Project m_project;
     LiveLog m_log;
     std::unique_ptr<AnalysisEngine> m_engine;
+    // The alarm actions outlive their windows (AlarmGui, a child of the window).
+    std::unique_ptr<AlarmActions> m_alarmActions;
+    std::unique_ptr<MapPrompts> m_mapPrompts;
     RecentProjects m_recent;
     ManufacturerList m_manufacturers;
     bool m_networkConnected = false;
@@ -204,8 +227,12 @@ private:
     QTabWidget *m_pages = nullptr;
     QSplitter *m_designSplitter = nullptr;   // map over list
     QSplitter *m_logSplitter = nullptr;      // pages over the live log
-    QGraphicsScene *m_mapScene = nullptr;
-    QGraphicsView *m_mapView = nullptr;
+    MapWidget *m_map = nullptr;
+    AlarmGui *m_alarmGui = nullptr;
+    ConnectionWatchdog *m_watchdog = nullptr;
+    THistorial *m_historial = nullptr;
+    QPushButton *m_viewLogButton = nullptr;
+    class QVBoxLayout *m_silencePanelHolder = nullptr;   // under the control panel
     QFrame *m_listArea = nullptr;
     QFrame *m_palette = nullptr;
     QWidget *m_logPane = nullptr;

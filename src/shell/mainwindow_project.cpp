@@ -2,6 +2,8 @@
 // the questions before them, the loading and closing windows and the recent list.
 #include "shell/mainwindow.h"
 
+#include "map/mapwidget.h"
+
 #include "model/refusal.h"
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
@@ -33,13 +35,13 @@ QString MainWindow::projectsFolder(bool create) const
 void MainWindow::setBusy(bool busy)
 {
     if (busy) {
-        m_mapView->hide();
+        m_map->hide();
         m_listArea->hide();
         QApplication::setOverrideCursor(Qt::BusyCursor);
         setEnabled(false);
     } else {
         setEnabled(true);
-        m_mapView->show();
+        m_map->show();
         m_listArea->setVisible(m_pages->currentIndex() == 0);
         if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -92,8 +94,8 @@ bool MainWindow::closeCurrentProject()
         Prompts::instance().message(this, refusalText(Refusal::CloseWhilePortsAnalysed));
         return false;
     }
-    m_mapView->horizontalScrollBar()->setValue(0);
-    m_mapView->verticalScrollBar()->setValue(0);
+    mapView()->horizontalScrollBar()->setValue(0);
+    mapView()->verticalScrollBar()->setValue(0);
     m_closingWindow->show();
     m_closingWindow->raise();
     m_engine->forgetPendingPings();
@@ -119,7 +121,7 @@ bool MainWindow::newProject()
     m_log.setProjectFile(QString());
     projectEvent(QStringLiteral("New project: ") + QFileInfo(m_lastDialogFile).fileName() + QStringLiteral(".\r\n"));
     updateTitle();
-    m_mapScene->setSceneRect(0, 0, m_project.settings.backgroundWidth, m_project.settings.backgroundHeight);
+    m_map->projectOpened();
     m_loadingWindow->hide();
     setBusy(false);
     m_project.setModified(false);
@@ -190,7 +192,6 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     }
     m_project.adopt(loaded);
     m_project.deselectAll();
-    m_mapScene->setSceneRect(0, 0, m_project.settings.backgroundWidth, m_project.settings.backgroundHeight);
 
     const QString recentFile = m_folder.filePath(QStringLiteral("data/lasts.lpr"));
     m_recent.load(recentFile);

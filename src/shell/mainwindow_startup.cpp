@@ -2,6 +2,10 @@
 // folder, the settings file, the local machine, the last project and the close questions.
 #include "shell/mainwindow.h"
 
+#include "map/mapwidget.h"
+
+#include "engine/connectionwatchdog.h"
+#include "engine/mailer.h"
 #include "net/localhost.h"
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
@@ -219,6 +223,10 @@ void MainWindow::finishStartUp()
         m_settings.showHelpAtStart = false;
         showHelp();
     }
+    // The connection watchdog runs from the end of start-up on.
+    applyMailAccount();
+    m_watchdog->setStartAnalysisOnLoad(m_settings.startAnalysisOnLoad);
+    m_watchdog->start();
     m_startUpFinished = true;
     emit startUpFinished();
 }
@@ -285,7 +293,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
                     return;
                 }
             } else if (answer == QMessageBox::No) {
-                m_mapView->hide();
+                m_map->hide();
                 QApplication::setOverrideCursor(Qt::BusyCursor);
             } else {
                 event->ignore();
@@ -306,6 +314,9 @@ void MainWindow::shutDown()
     if (m_engine->analysisLedOn() || m_engine->isCycleRunning())
         m_engine->stopFromAlarm();
     m_engine->forgetPendingPings();
+    // A mail on its way is given up rather than waited for.
+    MiHiloMail::abortAll();
+    MiHiloMail::waitForAll(2000);
     collectSettings();
     if (m_haveLock) {
         m_settingsWritten = m_settings.save(m_folder.filePath(ProgramSettings::fileName()));

@@ -71,6 +71,7 @@ void ProgramSettings::load(const QString &path)
     mailPassword = readString(ini, "Form1/P", mailPassword);
     mailAuthenticate = readBool(ini, "Form1/autenticar", mailAuthenticate);
     makerPage = readString(ini, "Form1/PaginaWeb", makerPage);
+    mailCaFile = readString(ini, "Form1/MailCAFile", mailCaFile);
 }
 
 bool ProgramSettings::save(const QString &path) const
@@ -109,6 +110,8 @@ bool ProgramSettings::save(const QString &path) const
     ini.setValue("Form1/autenticar", boolText(mailAuthenticate));
     if (makerPage != defaultMakerPage())
         ini.setValue("Form1/PaginaWeb", makerPage);
+    if (!mailCaFile.isEmpty())
+        ini.setValue("Form1/MailCAFile", mailCaFile);
     ini.sync();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return ini.status() == QSettings::NoError;

@@ -23,6 +23,7 @@ struct ProgramSettings {
     QString mailUser;                     // Usuario
     QString mailPassword;                 // P (stored scrambled, kept as read)
     bool mailAuthenticate = false;        // autenticar
+    QString mailCaFile;                   // MailCAFile: certificates the mail server may show besides the system's
 
     int logPanelHeight = 130;             // [Panel7] Height
     int listPanelHeight = 170;            // [Panel6] Height

@@ -11,7 +11,10 @@
 struct SystemHooks {
     std::function<LocalIdentity()> localIdentity;
     std::function<QString()> localMac;
+    // Whether this computer is connected (the watchdog asks twice a second).
+    std::function<bool()> connected;
 };
 
-// The hooks in use; by default currentLocalIdentity() and localMacAddress().
+// The hooks in use; by default currentLocalIdentity(), localMacAddress() and
+// ConnectionWatchdog::systemConnected().
 SystemHooks &systemHooks();

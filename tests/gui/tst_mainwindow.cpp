@@ -82,10 +82,19 @@ void TestMainWindow::menusAndHints()
     QStringList bar;
     for (QAction *a : m_window->menuBar()->actions())
         bar << a->text();
-    QCOMPARE(bar, (QStringList{"File", "View", "Analysis", "Help"}));
+    QCOMPARE(bar, (QStringList{"File", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
                                                "Save project", "Save project as...", "-", "Exit"}));
-    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG"}));
+    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG", "Icons size"}));
+    // Commands of windows the program does not have yet are not shown.
+    QCOMPARE(menuEntries("Machine"),
+             (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
+                          "Delete", "-", "Ping now", "-", "Do not analyze this machine",
+                          "Continue analyzing this machine", "-", "Select all machines"}));
+    QCOMPARE(menuEntries("Branch"), (QStringList{"Select all branch machines", "Delete all branch links",
+                                                 "Delete all branch machines"}));
+    QCOMPARE(menuEntries("Background"),
+             (QStringList{"Open an image for background", "Clear background image", "Modify..."}));
     QCOMPARE(menuEntries("Analysis"), (QStringList{"Start analysis", "Pause analysis", "Stop analysis"}));
     QCOMPARE(menuEntries("Help"), (QStringList{"Help...", "Visit Orvalia...", "-", "About..."}));
     QVERIFY(m_window->action("PaletadecomponentesdeRed1")->isCheckable());
@@ -148,13 +157,16 @@ void TestMainWindow::renderedLayout()
     QVERIFY(map.height() > list.height());
     QVERIFY(log.bottom() <= w.height());
 
-    // What a person sees: the map's hatch colour in the map area, the lit connection LED.
-    const QColor hatch(0xE8, 0xE1, 0xFF);
-    int hatchPixels = 0;
-    for (int y = map.top() + 4; y < map.bottom() - 4; y += 2)
-        for (int x = map.left() + 4; x < map.right() - 4; x += 2)
-            hatchPixels += shot.pixelColor(x, y) == hatch;
-    QVERIFY2(hatchPixels > 200, qPrintable(QString::number(hatchPixels)));
+    // What a person sees: the local machine drawn on the map at its place, the lit connection LED.
+    const Tico *local = w.project().localNode();
+    QVERIFY(local);
+    const QPoint machine = w.mapView()->viewport()->mapTo(&w, w.mapView()->mapFromScene(QPointF(local->x, local->y)));
+    QVERIFY2(map.contains(machine), "the local machine lies outside the map area");
+    int drawn = 0;
+    for (int y = machine.y(); y < machine.y() + 40; ++y)
+        for (int x = machine.x(); x < machine.x() + 60; ++x)
+            drawn += shot.pixelColor(x, y).lightness() < 160;
+    QVERIFY2(drawn > 600, qPrintable(QString::number(drawn)));
     const QRect led = rectIn(w.connectionLed());
     const QColor ledCentre = shot.pixelColor(led.center());
     QVERIFY2(ledCentre.green() - ledCentre.red() > 60, qPrintable(ledCentre.name()));
