@@ -2,6 +2,10 @@
 // mirroring the analysis, the live-log pane and the View check items.
 #include "tst_shell_support.h"
 
+#include "alarms/alarmgui.h"
+#include "alarms/historial.h"
+#include "engine/connectionwatchdog.h"
+#include "map/mapwidget.h"
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
 #include "shell/splashwindow.h"
@@ -32,6 +36,7 @@ private slots:
     void liveLogColours();
     void viewItemsAndPages();
     void renderedWindows();
+    void alarmsReachTheirWindows();
 
 private:
     QStringList menuEntries(const QString &menuName) const;
@@ -344,6 +349,46 @@ void TestMainWindow::renderedWindows()
     closing->forceButton()->click();
     QVERIFY(!w.isVisible());
     QVERIFY(w.settingsWritten());
+}
+
+
+// The alarms as the main window wires them: a raised condition with its window
+// action reaches the alarm window and leaves its purple action line in the pane;
+// the silence panel stands under the control panel; "View LOG" opens the viewer;
+// the watchdog runs from the end of start-up.
+void TestMainWindow::alarmsReachTheirWindows()
+{
+    MainWindow &w = *m_window;
+    QVERIFY(w.watchdog());
+    QVERIFY(w.isStartUpFinished());
+    // The watchdog ticks: its probe threads come and go twice a second.
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchdog()->probesRunning() > 0, 3000);
+
+    Project &p = w.project();
+    const int id = p.createNode(300, 200);
+    Tico &n = *p.node(id);
+    n.addressLabel = QStringLiteral("192.000.002.077");
+    n.alarmMatrix[2][AlarmEnabled] = 1;
+    n.alarmMatrix[2][AlarmWindow] = 1;
+    QVERIFY(!w.alarmGui()->alarmWindow()->isVisible());
+    w.engine().raiseCondition(id, 2);
+    QVERIFY(w.alarmGui()->alarmWindow()->isVisible());
+    const QString pane = w.logView()->toPlainText();
+    QVERIFY2(pane.contains(QStringLiteral("192.000.002.077")), qPrintable(pane));
+    w.alarmGui()->alarmWindow()->hide();
+
+    QWidget *panel = w.alarmGui()->silencePanel();
+    QVERIFY(!panel->isVisible());
+    const QRect control = QRect(w.playPicture()->parentWidget()->mapTo(&w, QPoint(0, 0)),
+                                w.playPicture()->parentWidget()->size());
+    QCOMPARE(panel->window(), static_cast<QWidget *>(&w));
+    QVERIFY(panel->mapTo(&w, QPoint(0, 0)).x() < control.right());
+
+    QVERIFY(!w.logViewer()->isVisible());
+    QTest::mouseClick(w.viewLogButton(), Qt::LeftButton);
+    QVERIFY(w.logViewer()->isVisible());
+    w.logViewer()->close();
+    m_prompts->answers.push_back(QMessageBox::No);   // the machine made here is not saved at the close
 }
 
 QTEST_MAIN(TestMainWindow)
