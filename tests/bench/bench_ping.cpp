@@ -150,6 +150,14 @@ struct Series {
     }
     int sent() const { return int(us.size()) + lost; }
     double mean() const { return us.empty() ? NAN : std::accumulate(us.begin(), us.end(), 0.0) / double(us.size()); }
+    // The mean without the slowest `share` of the round trips.
+    double trimmedMean(double share) const
+    {
+        std::vector<double> v = us;
+        std::sort(v.begin(), v.end());
+        v.resize(v.size() - std::min(v.size(), size_t(std::ceil(share * double(v.size())))));
+        return v.empty() ? NAN : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    }
     double percentile(double p) const
     {
         if (us.empty())
@@ -277,9 +285,11 @@ bool roundTrips(int pings)
         const double diff = ours.mean() - theirs.mean();
         const bool met = std::isfinite(diff) && std::fabs(diff) <= 300.0 && ours.lost == 0 && theirs.lost == 0;
         complete = complete && ours.lost == 0 && theirs.lost == 0;
-        std::printf("%-30s difference of means %+.1f us (p50 %+.1f us, p95 %+.1f us); target |mean difference| <= 300 us: %s\n\n",
-                    "", diff, ours.percentile(0.5) - theirs.percentile(0.5), ours.percentile(0.95) - theirs.percentile(0.95),
+        std::printf("%-30s difference of means %+.1f us; target |mean difference| <= 300 us: %s\n", "", diff,
                     met ? "met" : "NOT met");
+        std::printf("%-30s without each tool's slowest 2%%: %+.1f us; of p50 %+.1f us, of p95 %+.1f us\n\n", "",
+                    ours.trimmedMean(0.02) - theirs.trimmedMean(0.02), ours.percentile(0.5) - theirs.percentile(0.5),
+                    ours.percentile(0.95) - theirs.percentile(0.95));
     }
     return complete;
 }
@@ -524,7 +534,8 @@ bool pass(int count)
                                            [](const Part &a, const Part &b) { return a.seconds < b.seconds; });
     std::printf("biggest cost: %s\n", qPrintable(biggest.name));
     std::printf("wake-ups per address: engine %.1f (its own thread %.1f), fping %.1f (at the engine's pace %.1f);\n"
-                "one sleep and wake-up alone costs %.1f us of CPU here, the engine's own thread %.1f us per address\n",
+                "a sleep and wake-up alone (1 ms, one thread) costs %.1f us of CPU here; the engine's own thread\n"
+                "spends %.1f us per address\n",
                 double(product.cpu.wakeUps) / count, double(product.mainWakeUps) / count, double(quick.cpu.wakeUps) / count,
                 double(paced.cpu.wakeUps) / count, sleeps.cpu.total() * 1e6 / count, product.mainThreadS * 1e6 / count);
     return product.answered == count && quick.answered == count && paced.answered == count;
