@@ -6,18 +6,25 @@
 
 namespace {
 
-const QString LossWarning = QStringLiteral(
-    "Warning: this machine is not connected to the network at this moment. Some of the functions of this program "
-    "will not be available until it is connected. It is awaiting for an automatic reconnection.\r\n");
-const QString ReturnNotice = QStringLiteral(
-    "The NETWORK connection has been recovered. The program will continue with the analysis.\r\n");
-
 bool fileExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 } // namespace
+
+QString connectionLossText()
+{
+    return QStringLiteral(
+        "Warning: this machine is not connected to the network at this moment. Some of the functions of this program "
+        "will not be available until it is connected. It is awaiting for an automatic reconnection.\r\n");
+}
+
+QString connectionReturnText()
+{
+    return QStringLiteral(
+        "The NETWORK connection has been recovered. The program will continue with the analysis.\r\n");
+}
 
 AlarmActions::AlarmActions(Project &project, AnalysisEngine &engine, LiveLog &log, QObject *parent)
     : QObject(parent), m_project(project), m_engine(engine), m_log(log)
@@ -169,7 +176,7 @@ void AlarmActions::RunConnectionActions(bool connected)
         actionLine(QStringLiteral(" [Action: show an informative window]\n"));
         if (m_windows)
             m_windows->showConnectionWindow({{recordTimeStamp(m_log.now()), LogColor::Navy, true},
-                                             {connected ? ReturnNotice : LossWarning,
+                                             {connected ? connectionReturnText() : connectionLossText(),
                                               connected ? LogColor::Green : LogColor::Red, true}});
     }
     if (playSound) {

@@ -42,6 +42,11 @@ public:
 // The actions of a raised condition and of a change of the connection, in
 // their order, each with its line in the live log. GUI thread only; nothing
 // here lets pending events run.
+// The texts of a lost and of a recovered connection: the watchdog's log entries
+// and the connection window's lines.
+QString connectionLossText();
+QString connectionReturnText();
+
 class AlarmActions : public QObject, public ConditionActions
 {
     Q_OBJECT

@@ -10,12 +10,6 @@
 
 namespace {
 
-const QString LossWarning = QStringLiteral(
-    "Warning: this machine is not connected to the network at this moment. Some of the functions of this program "
-    "will not be available until it is connected. It is awaiting for an automatic reconnection.\r\n");
-const QString ReturnNotice = QStringLiteral(
-    "The NETWORK connection has been recovered. The program will continue with the analysis.\r\n");
-
 // An interface that carries this computer's traffic: up, with a carrier, not loopback.
 bool carriesTraffic(const QNetworkInterface &iface)
 {
@@ -134,7 +128,7 @@ void ConnectionWatchdog::connectionBack()
         m_engine.setResumeAfterReconnect(false);
         m_engine.start();
     }
-    m_log.AppendEntry({m_log.timeStamp(), {ReturnNotice, LogColor::Green, true}});
+    m_log.AppendEntry({m_log.timeStamp(), {connectionReturnText(), LogColor::Green, true}});
     m_log.SaveDailyLog();
     if (m_scrollToEnd)
         m_scrollToEnd();
@@ -156,7 +150,7 @@ void ConnectionWatchdog::connectionLost()
             emit m_project.nodeChanged(i);
         }
     }
-    m_log.AppendEntry({m_log.timeStamp(), {LossWarning, LogColor::Red, true}});
+    m_log.AppendEntry({m_log.timeStamp(), {connectionLossText(), LogColor::Red, true}});
     m_log.SaveDailyLog();
     if (m_scrollToEnd)
         m_scrollToEnd();

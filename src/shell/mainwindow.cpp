@@ -2,6 +2,7 @@
 
 #include "alarms/alarmgui.h"
 #include "alarms/historial.h"
+#include "alarms/richtext.h"
 #include "engine/alarmactions.h"
 #include "engine/connectionwatchdog.h"
 #include "map/mapview.h"
@@ -39,11 +40,6 @@
 
 namespace {
 
-QColor bgrColor(BgrColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 QIcon pictureIcon(const QString &name)
 {
     QIcon icon;
@@ -52,8 +48,6 @@ QIcon pictureIcon(const QString &name)
     return icon;
 }
 
-// The map's background: the colour 0x00FFE1E8 as a diagonal-cross hatch on white.
-constexpr BgrColor MapBackground = 0x00FFE1E8;
 // Hints stay five seconds.
 constexpr int HintDuration = 5000;
 
@@ -490,16 +484,7 @@ void MainWindow::updateCountdown()
 
 void MainWindow::appendLogRuns(const LogRuns &runs)
 {
-    QTextCursor cursor(m_logView->document());
-    cursor.movePosition(QTextCursor::End);
-    for (const LogRun &run : runs) {
-        QTextCharFormat format;
-        format.setForeground(bgrColor(run.color));
-        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-        QString text = run.text;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        cursor.insertText(text, format);
-    }
+    appendRuns(m_logView, runs);
     if (m_autoScroll->isChecked())
         m_logView->verticalScrollBar()->setValue(m_logView->verticalScrollBar()->maximum());
 }
