@@ -56,6 +56,10 @@ int main(int argc, char *argv[])
     // --screenshot FILE: start, save what the screen shows of the window, then close (documentation).
     const qsizetype shotAt = arguments.indexOf(QStringLiteral("--screenshot"));
     const QString screenshot = shotAt > 0 && shotAt + 1 < arguments.size() ? arguments.at(shotAt + 1) : QString();
+    // --screenshot-delay MS: how long after start-up the picture is taken (1500 ms by default).
+    const qsizetype delayAt = arguments.indexOf(QStringLiteral("--screenshot-delay"));
+    const int shotDelay = delayAt > 0 && delayAt + 1 < arguments.size() ? qBound(0, arguments.at(delayAt + 1).toInt(), 600000)
+                                                                        : 1500;
 
     MainWindow window(ProgramFolder::resolve(arguments));
     if (!window.startUp())
@@ -65,11 +69,14 @@ int main(int argc, char *argv[])
             QTimer::singleShot(0, &window, &QWidget::close);
         });
     if (!screenshot.isEmpty())
-        QObject::connect(&window, &MainWindow::startUpFinished, &window, [&window, screenshot] {
-            QTimer::singleShot(1500, &window, [&window, screenshot] {
+        QObject::connect(&window, &MainWindow::startUpFinished, &window, [&window, screenshot, shotDelay] {
+            QTimer::singleShot(shotDelay, &window, [&window, screenshot] {
                 const QPixmap shot = window.screen()->grabWindow(window.winId());
                 if (!shot.save(screenshot))
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(screenshot));
+                // a running analysis ends without its questions: the picture is all this run is for
+                if (window.engine().analysisLedOn())
+                    window.engine().stopFromAlarm();
                 window.close();
             });
         });
