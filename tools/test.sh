@@ -63,8 +63,12 @@ if ((quick == 0)); then
   build "$root/build-asan" -DCENTINEX_SANITIZE=address,undefined -DCENTINEX_BUILD_APP=OFF -DCENTINEX_BUILD_BENCH=OFF \
     && run_ctest sanitizers "$root/build-asan" -L unit
 
+  # die_after_fork=0: the mail and watchdog tests start helper programs (an SMTP
+  # server, ip) through QProcess; TSan would otherwise stop at the fork of a
+  # process that has threads, although the child only executes another program.
   build "$root/build-tsan" -DCENTINEX_SANITIZE=thread -DCENTINEX_BUILD_APP=OFF -DCENTINEX_BUILD_BENCH=OFF \
-    && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:exitcode=66" run_ctest threads "$root/build-tsan" -L "unit|net"
+    && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:exitcode=66:die_after_fork=0" \
+      run_ctest threads "$root/build-tsan" -L "unit|net"
 
   if command -v clang++ >/dev/null; then
     CXX=clang++ build "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCENTINEX_FUZZ=ON -DCENTINEX_BUILD_TESTS=OFF \
