@@ -80,7 +80,7 @@ std::atomic<bool> s_abortAll{false};
 
 QString scramblePassword(const QString &plain)
 {
-    QRandomGenerator g(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator &g = *QRandomGenerator::global();
     QString out;
     for (QChar c : plain) {
         for (int i = 0; i < 5; ++i)
