@@ -7,6 +7,7 @@
 #include "engine/connectionwatchdog.h"
 #include "map/mapwidget.h"
 #include "shell/closingwindow.h"
+#include "shell/systemhooks.h"
 #include "shell/loadingwindow.h"
 #include "shell/splashwindow.h"
 
@@ -21,6 +22,9 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <atomic>
+#include <memory>
 
 class TestMainWindow : public QObject
 {
@@ -361,8 +365,14 @@ void TestMainWindow::alarmsReachTheirWindows()
     MainWindow &w = *m_window;
     QVERIFY(w.watchdog());
     QVERIFY(w.isStartUpFinished());
-    // The watchdog ticks: its probe threads come and go twice a second.
-    QTRY_VERIFY_WITH_TIMEOUT(w.watchdog()->probesRunning() > 0, 3000);
+    // The watchdog asks whether this computer is connected twice a second.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    systemHooks().connected = [asked] {
+        ++*asked;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(*asked >= 2, 5000);
+    QVERIFY(w.watchdog()->connectionLedOn());
 
     Project &p = w.project();
     const int id = p.createNode(300, 200);
