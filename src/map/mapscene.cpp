@@ -203,7 +203,7 @@ void MapScene::addNodeItem(int id)
     auto *item = new NodeItem(m_project, id);
     item->setPos(n->x, n->y);
     item->setZValue(1);
-    item->setToolTip(QString::number(id));
+    item->setToolTip(nodeHint(*n));
     addItem(item);
     m_items[id] = item;
 }
@@ -322,8 +322,11 @@ void MapScene::refreshSelectionLook()
 
 void MapScene::refreshStateDrawing(int id)
 {
-    if (NodeItem *item = nodeItem(id))
+    if (NodeItem *item = nodeItem(id)) {
+        if (const Tico *n = m_project.node(id))
+            item->setToolTip(nodeHint(*n));
         item->update();
+    }
 }
 
 void MapScene::setBand(const QRect &rect)

@@ -26,6 +26,13 @@ QString nodeTypeName(int nodeType)
     return QString::fromLatin1(NodeTypes[nodeType].name);
 }
 
+QString nodeHint(const Tico &node)
+{
+    return QStringLiteral("Name: ") + node.nameLabel + QStringLiteral("\nDNS: ") + node.dnsName
+        + QStringLiteral("\nIP: ") + node.addressLabel + QStringLiteral("\nMAC: ") + node.macAddress
+        + QStringLiteral("\nManufacturer: ") + node.manufacturer;
+}
+
 QString nodeIconName(int nodeType)
 {
     if (nodeType < 0 || nodeType >= NodeTypeCount)

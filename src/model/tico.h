@@ -48,6 +48,10 @@ enum AlarmColumn : int {
 
 // The English type names the list view, the loading window and the log show.
 QString nodeTypeName(int nodeType);
+struct Tico;
+// The node's summary, the hint of its parts on the map and in the list:
+// "Name: ...\nDNS: ...\nIP: ...\nMAC: ...\nManufacturer: ...".
+QString nodeHint(const Tico &node);
 // Picture base name of a node type: "pc", "local", "Switch", ... (PC for a type outside 0..12).
 QString nodeIconName(int nodeType);
 // Background colour of a node's list row by analysis state, 0x00BBGGRR.

@@ -25,6 +25,7 @@ private slots:
     void pingResultDoesNotMarkModified();
     void viewportFrameExact();
     void smallMapNoScrollBarsNoFrame();
+    void hintFollowsTheLabels();
 };
 
 void TstMapRender::linkEndsFollowSize_data()
@@ -193,6 +194,27 @@ void TstMapRender::smallMapNoScrollBarsNoFrame()
     QCOMPARE(f.view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!f.map->overview()->frameVisible());
     QVERIFY(f.map->overview()->frameRect().isEmpty());
+}
+
+// A machine's hint is its summary, kept current when its labels change.
+void TstMapRender::hintFollowsTheLabels()
+{
+    MapFixture f;
+    const int id = f.add(200, 200);
+    Tico &n = *f.project.node(id);
+    n.nameLabel = QStringLiteral("ROUTER1");
+    n.dnsName = QStringLiteral("router1.example");
+    n.addressLabel = QStringLiteral("010.213.000.011");
+    n.macAddress = QStringLiteral("00:1A:2B:3C:4D:5E");
+    n.manufacturer = QStringLiteral("Example Corp");
+    emit f.project.nodeChanged(id);
+    QGraphicsItem *item = f.map->scene()->nodeItem(id);
+    QVERIFY(item);
+    QCOMPARE(item->toolTip(), QStringLiteral("Name: ROUTER1\nDNS: router1.example\nIP: 010.213.000.011\n"
+                                             "MAC: 00:1A:2B:3C:4D:5E\nManufacturer: Example Corp"));
+    n.addressLabel = QStringLiteral("---.---.---.---");
+    emit f.project.nodeChanged(id);
+    QVERIFY(item->toolTip().contains(QStringLiteral("\nIP: ---.---.---.---\n")));
 }
 
 QTEST_MAIN(TstMapRender)
