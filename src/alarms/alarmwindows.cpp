@@ -36,6 +36,21 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
+// The top of the alarm and connection windows: the warning picture, the bold
+// heading, and the list under them. Returns the window's layout.
+QVBoxLayout *warningLayout(QWidget *window, const QString &headingText, QTextEdit *list)
+{
+    auto *layout = new QVBoxLayout(window);
+    auto *title = new QHBoxLayout;
+    auto *icon = new QLabel(window);
+    icon->setPixmap(window->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    title->addWidget(icon);
+    title->addWidget(heading(headingText, window), 1);
+    layout->addLayout(title);
+    layout->addWidget(list, 1);
+    return layout;
+}
+
 QTextEdit *richList(QWidget *parent)
 {
     auto *list = new QTextEdit(parent);
@@ -58,14 +73,7 @@ TVentanaDeErrores::TVentanaDeErrores(QWidget *parent)
     setObjectName(QStringLiteral("VentanaDeErrores"));
     setWindowTitle(QStringLiteral("Window alarm"));
     setModal(false);
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    title->addWidget(icon);
-    title->addWidget(heading(QStringLiteral("Found errors"), this), 1);
-    layout->addLayout(title);
-    layout->addWidget(m_list, 1);
+    auto *layout = warningLayout(this, QStringLiteral("Found errors"), m_list);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_clear);
     buttons->addStretch(1);
@@ -120,14 +128,7 @@ TVentanaDeErroresGenerales::TVentanaDeErroresGenerales(QWidget *parent)
     setObjectName(QStringLiteral("VentanaDeErroresGenerales"));
     setWindowTitle(QStringLiteral("Centinex"));
     setModal(false);
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    title->addWidget(icon);
-    title->addWidget(heading(QStringLiteral("Warning about connection"), this), 1);
-    layout->addLayout(title);
-    layout->addWidget(m_list, 1);
+    auto *layout = warningLayout(this, QStringLiteral("Warning about connection"), m_list);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_close);

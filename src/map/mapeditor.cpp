@@ -361,28 +361,29 @@ void MapEditor::setPreview(const QList<int> &ids)
             item->setBandPreview(true);
 }
 
-void MapEditor::showBand(const QPointF &mapPos, Qt::KeyboardModifiers mods)
+QList<int> MapEditor::bandChoice(const QPoint &corner, Qt::KeyboardModifiers mods) const
 {
-    const QPoint corner = mapPos.toPoint();
+    // Ctrl keeps what was selected when the band began and adds without duplicates.
     QList<int> chosen;
     if (mods.testFlag(Qt::ControlModifier))
         chosen = m_bandPressSelection;
     for (int id : bandNodes(m_bandAnchor, corner))
         if (!chosen.contains(id))
             chosen.append(id);
+    return chosen;
+}
+
+void MapEditor::showBand(const QPointF &mapPos, Qt::KeyboardModifiers mods)
+{
+    const QPoint corner = mapPos.toPoint();
     m_scene.setBand(QRect(m_bandAnchor, corner).normalized());
-    setPreview(chosen);
+    setPreview(bandChoice(corner, mods));
 }
 
 void MapEditor::finishBand(const QPointF &mapPos, Qt::KeyboardModifiers mods)
 {
     const QPoint corner = mapPos.toPoint();
-    QList<int> chosen;
-    if (mods.testFlag(Qt::ControlModifier))
-        chosen = m_bandPressSelection;
-    for (int id : bandNodes(m_bandAnchor, corner))
-        if (!chosen.contains(id))
-            chosen.append(id);
+    const QList<int> chosen = bandChoice(corner, mods);
     m_banding = false;
     m_scene.setBand(QRect());
     setPreview({});

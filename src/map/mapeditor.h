@@ -81,6 +81,8 @@ private:
     void completePick(int id);
     void showBand(const QPointF &mapPos, Qt::KeyboardModifiers mods);
     void finishBand(const QPointF &mapPos, Qt::KeyboardModifiers mods);
+    // The machines a band to `corner` selects, with the Ctrl rule.
+    QList<int> bandChoice(const QPoint &corner, Qt::KeyboardModifiers mods) const;
     void setPreview(const QList<int> &ids);
     void restoreCursor();
 
