@@ -6,29 +6,6 @@
 #include "model/project.h"
 #include "net/localhost.h"
 
-#include <QNetworkInterface>
-
-namespace {
-
-// An interface that carries this computer's traffic: up, with a carrier, not loopback.
-bool carriesTraffic(const QNetworkInterface &iface)
-{
-    const auto flags = iface.flags();
-    return (flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
-        && !(flags & QNetworkInterface::IsLoopBack);
-}
-
-QHostAddress firstIPv4(const QNetworkInterface &iface)
-{
-    for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
-        const QHostAddress a = entry.ip();
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a;
-    }
-    return QHostAddress();
-}
-
-} // namespace
 
 void MiHiloComprobarConexion::run()
 {
@@ -65,30 +42,10 @@ int ConnectionWatchdog::probesRunning() const
     return int(m_probes.size());
 }
 
-bool ConnectionWatchdog::systemConnected()
-{
-    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces())
-        if (carriesTraffic(iface) && !firstIPv4(iface).isNull())
-            return true;
-    return false;
-}
-
 QString ConnectionWatchdog::localAddress()
 {
-    const QString preferred = defaultRouteInterface();
-    QHostAddress first;
-    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
-        if (!carriesTraffic(iface))
-            continue;
-        const QHostAddress a = firstIPv4(iface);
-        if (a.isNull())
-            continue;
-        if (iface.name() == preferred)
-            return a.toString();
-        if (first.isNull())
-            first = a;
-    }
-    return first.isNull() ? QString() : first.toString();
+    const QHostAddress a = firstLocalIPv4();
+    return a.isNull() ? QString() : a.toString();
 }
 
 void ConnectionWatchdog::Timer7Timer()
@@ -102,7 +59,7 @@ void ConnectionWatchdog::Timer7Timer()
     m_probes.insert(probe);
     probe->start();
 
-    const bool connected = m_connectedQuery ? m_connectedQuery() : systemConnected();
+    const bool connected = m_connectedQuery ? m_connectedQuery() : localNetworkConnected();
     m_engine.setNetworkConnected(connected);
     if (connected == m_lastConnectionState)
         return;

@@ -52,7 +52,8 @@ public:
     void setStartAnalysisOnLoad(bool on) { m_startAnalysisOnLoad = on; }
     // Called at the end of the tick's log entries (the live log scrolls when AutoScroll is ticked).
     void setScrollToEnd(std::function<void()> scroll) { m_scrollToEnd = std::move(scroll); }
-    // The connected-state query and the probe's address lookup; the interface rule by default.
+    // The connected-state query and the probe's address lookup; localNetworkConnected() and
+    // localAddress() by default.
     void setConnectedQuery(std::function<bool()> query) { m_connectedQuery = std::move(query); }
     void setAddressLookup(MiHiloComprobarConexion::AddressLookup lookup) { m_addressLookup = std::move(lookup); }
 
@@ -62,9 +63,7 @@ public:
     bool connectionLedOn() const { return m_lastConnectionState; }
     int probesRunning() const;
 
-    // At least one interface up and running, not loopback, with an IPv4 address.
-    static bool systemConnected();
-    // This computer's first IPv4 address by the interface rule, dotted; empty when none.
+    // This computer's first IPv4 address by the interface rule (firstLocalIPv4), dotted; empty when none.
     static QString localAddress();
 
 public slots:

@@ -19,26 +19,53 @@ QString defaultRouteInterface()
     return QString();
 }
 
+namespace {
+
+// An interface that carries this computer's traffic: up, with a carrier (an
+// unplugged cable leaves an interface up), not loopback.
+bool carriesTraffic(const QNetworkInterface &iface)
+{
+    const auto flags = iface.flags();
+    return (flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+        && !(flags & QNetworkInterface::IsLoopBack);
+}
+
+QHostAddress firstIPv4(const QNetworkInterface &iface)
+{
+    for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+        const QHostAddress a = entry.ip();
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a;
+    }
+    return QHostAddress();
+}
+
+} // namespace
+
 QHostAddress firstLocalIPv4()
 {
     const QString preferred = defaultRouteInterface();
     QHostAddress first;
     for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
-        const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+        if (!carriesTraffic(iface))
             continue;
-        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
-            const QHostAddress a = entry.ip();
-            if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback())
-                continue;
-            if (iface.name() == preferred)
-                return a;
-            if (first.isNull())
-                first = a;
-            break;
-        }
+        const QHostAddress a = firstIPv4(iface);
+        if (a.isNull())
+            continue;
+        if (iface.name() == preferred)
+            return a;
+        if (first.isNull())
+            first = a;
     }
     return first;
+}
+
+bool localNetworkConnected()
+{
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces())
+        if (carriesTraffic(iface) && !firstIPv4(iface).isNull())
+            return true;
+    return false;
 }
 
 LocalIdentity currentLocalIdentity()

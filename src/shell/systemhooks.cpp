@@ -1,11 +1,10 @@
 #include "shell/systemhooks.h"
 
 #include "discovery/maclookup.h"
-#include "engine/connectionwatchdog.h"
 #include "net/localhost.h"
 
 SystemHooks &systemHooks()
 {
-    static SystemHooks hooks{&currentLocalIdentity, &localMacAddress, &ConnectionWatchdog::systemConnected};
+    static SystemHooks hooks{&currentLocalIdentity, &localMacAddress, &localNetworkConnected};
     return hooks;
 }

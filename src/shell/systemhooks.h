@@ -16,5 +16,5 @@ struct SystemHooks {
 };
 
 // The hooks in use; by default currentLocalIdentity(), localMacAddress() and
-// ConnectionWatchdog::systemConnected().
+// localNetworkConnected().
 SystemHooks &systemHooks();

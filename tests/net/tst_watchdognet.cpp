@@ -3,6 +3,7 @@
 // loss actions; brought up again it resumes it with the green entry.
 #include "engine/alarmactions.h"
 #include "engine/connectionwatchdog.h"
+#include "net/localhost.h"
 #include "testnetwork.h"
 
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ void TestWatchdogNet::lossPausesAndReturnResumes()
 {
     const QString iface = clientInterface();
     QVERIFY2(!iface.isEmpty(), "the client's interface was not found");
-    QVERIFY(ConnectionWatchdog::systemConnected());
+    QVERIFY(localNetworkConnected());
 
     QTemporaryDir home;
     Project project;
