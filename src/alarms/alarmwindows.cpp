@@ -24,8 +24,6 @@ void centreOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
-namespace {
-
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -35,6 +33,8 @@ QLabel *heading(const QString &text, QWidget *parent)
     label->setFont(f);
     return label;
 }
+
+namespace {
 
 // The top of the alarm and connection windows: the warning picture, the bold
 // heading, and the list under them. Returns the window's layout.

@@ -12,6 +12,8 @@ class QTextEdit;
 
 // Puts a window in the middle of the screen it is on (or of the primary screen).
 void centreOnScreen(QWidget *window);
+// A window's bold heading, a quarter larger than the text.
+QLabel *heading(const QString &text, QWidget *parent);
 
 // "Window alarm": the errors of machines whose condition shows this window.
 // Stays on top, centred, resizable; shown without blocking.

@@ -60,12 +60,7 @@ THistorial::THistorial(const LiveLog &log, QWidget *parent)
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("LOG viewer"), this);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(heading(QStringLiteral("LOG viewer"), this));
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Select a date:"), this));
@@ -107,16 +102,12 @@ QStringList THistorial::logDates(const QString &folder, const QString &name)
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const qsizetype at = entry.indexOf(name);
-        if (entry.size() != name.size() + 19 || at < 0)
+        // the name, then " yyyy-mm-dd.log.doc"
+        if (entry.size() != LiveLog::dailyLogFileName(name, QDate(2000, 1, 1)).size() || at < 0)
             continue;
         dates << entry.mid(at + name.size() + 1, 10);
     }
     return dates;
-}
-
-QString THistorial::logsFolder() const
-{
-    return QDir(m_log.programFolder()).filePath(QStringLiteral("LOGs"));
 }
 
 QString THistorial::projectFileName() const
@@ -126,7 +117,7 @@ QString THistorial::projectFileName() const
 
 QString THistorial::fileOfDate(const QString &date) const
 {
-    return QDir(logsFolder()).filePath(projectFileName() + u' ' + date + QStringLiteral(".log.doc"));
+    return QDir(m_log.logsFolder()).filePath(LiveLog::dailyLogFileName(projectFileName(), QDate::fromString(date, Qt::ISODate)));
 }
 
 bool THistorial::loadFile(const QString &path)
@@ -155,7 +146,7 @@ void THistorial::refresh()
         return;
     }
     m_filling = true;
-    m_dates->addItems(logDates(logsFolder(), projectFileName()));
+    m_dates->addItems(logDates(m_log.logsFolder(), projectFileName()));
     if (m_dates->count() > 0) {
         m_dates->setCurrentRow(0);
         const QString path = fileOfDate(m_dates->item(0)->text());

@@ -72,7 +72,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QString logsFolder() const;
     QString projectFileName() const;
     QString fileOfDate(const QString &date) const;
     bool loadFile(const QString &path);

@@ -36,26 +36,6 @@ void AlarmActions::actionLine(const QString &text)
     m_log.AppendEntry({{text, LogColor::Purple, false}});
 }
 
-void AlarmActions::errorLine(const QString &text)
-{
-    m_log.AppendEntry({{text, LogColor::Purple, false}});
-}
-
-// The error entry the engine just wrote for this time stamp, the time stamp in bold as the alarm window shows it.
-LogRuns AlarmActions::errorEntryFor(const QString &timeStamp) const
-{
-    const QList<LogRuns> &entries = m_log.entries();
-    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        const LogRuns &runs = entries[i];
-        if (runs.size() >= 2 && runs[0].text == timeStamp + u' ' && runs[1].text == u"Error: ") {
-            LogRuns entry = runs;
-            entry[0].bold = true;
-            return entry;
-        }
-    }
-    return {};
-}
-
 void AlarmActions::sendMail(const SmtpSettings &settings, const MailMessage &message)
 {
     if (m_sendMail)
@@ -78,7 +58,7 @@ void AlarmActions::StopAlarm()
         m_sound->stop();
 }
 
-void AlarmActions::RunConditionActions(int node, int k, const QString &timeStamp)
+void AlarmActions::RunConditionActions(int node, int k, const QString &timeStamp, const LogRuns &entry)
 {
     Tico *n = m_project.node(node);
     if (!n || k < 0 || k >= ConditionCount)
@@ -89,8 +69,12 @@ void AlarmActions::RunConditionActions(int node, int k, const QString &timeStamp
     if (on(AlarmWindow)) {
         ran = true;
         actionLine(QStringLiteral(" [Action: show an informative window]\n"));
-        if (m_windows)
-            m_windows->showAlarmWindow(errorEntryFor(timeStamp));
+        if (m_windows) {
+            LogRuns shown = entry;
+            if (!shown.isEmpty())
+                shown[0].bold = true;
+            m_windows->showAlarmWindow(shown);
+        }
     }
 
     m_log.SaveDailyLog();
@@ -106,7 +90,7 @@ void AlarmActions::RunConditionActions(int node, int k, const QString &timeStamp
             if (m_windows)
                 m_windows->showSilenceWindow();
         } else {
-            errorLine(QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + file + u'.');
+            actionLine(QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + file + u'.');
         }
     }
 
@@ -128,7 +112,7 @@ void AlarmActions::RunConditionActions(int node, int k, const QString &timeStamp
             if (m_opener)
                 m_opener->open(file);
         } else {
-            errorLine(QStringLiteral(" ERROR: THE FILE DOES NOT EXIST: ") + file + u'.');
+            actionLine(QStringLiteral(" ERROR: THE FILE DOES NOT EXIST: ") + file + u'.');
         }
     }
 
@@ -186,7 +170,7 @@ void AlarmActions::RunConnectionActions(bool connected)
             if (m_windows)
                 m_windows->showSilenceWindow();
         } else {
-            errorLine(QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + soundFile + u'.');
+            actionLine(QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + soundFile + u'.');
         }
     }
     if (connected && s.restoredSendMail) {

@@ -64,11 +64,12 @@ public:
     void setMailSender(MailSender sender) { m_sendMail = std::move(sender); }
 
     // ConditionActions: called by the engine after the error entry and its save.
-    void runConditionActions(int node, int condition, const QString &timeStamp) override
+    void runConditionActions(int node, int condition, const QString &timeStamp, const LogRuns &entry) override
     {
-        RunConditionActions(node, condition, timeStamp);
+        RunConditionActions(node, condition, timeStamp, entry);
     }
-    void RunConditionActions(int node, int condition, const QString &timeStamp);
+    // entry: the condition's error entry, which the alarm window lists with its time stamp in bold.
+    void RunConditionActions(int node, int condition, const QString &timeStamp, const LogRuns &entry);
     // connected: true for the return of the connection, false for its loss.
     void RunConnectionActions(bool connected);
 
@@ -88,10 +89,9 @@ signals:
     void nodeExcludedByAlarm(int node);
 
 private:
+    // An action line or the error line of an action: purple, not bold.
     void actionLine(const QString &text);
-    void errorLine(const QString &text);
     void stopTheAnalysis();
-    LogRuns errorEntryFor(const QString &timeStamp) const;
     void sendMail(const SmtpSettings &settings, const MailMessage &message);
 
     Project &m_project;

@@ -601,14 +601,15 @@ void AnalysisEngine::raiseCondition(int index, int k)
         detail = ip + QStringLiteral(" at least in ") + count + QStringLiteral(" times");
         break;
     }
-    logEntry({{t + QStringLiteral(" "), Navy, false},
-              {QStringLiteral("Error: "), Red, true},
-              {prefix, Black, false},
-              {n->machineName + QStringLiteral(" "), Black, true},
-              {detail + QStringLiteral(".\r\n"), Black, false}});
+    const LogRuns entry{{t + QStringLiteral(" "), Navy, false},
+                        {QStringLiteral("Error: "), Red, true},
+                        {prefix, Black, false},
+                        {n->machineName + QStringLiteral(" "), Black, true},
+                        {detail + QStringLiteral(".\r\n"), Black, false}};
+    logEntry(entry);
     // the day's file is saved after the error entry whether or not an action is on
     saveLog();
     emit conditionRaised(index, k);
     if (m_actions)
-        m_actions->runConditionActions(index, k, t);
+        m_actions->runConditionActions(index, k, t, entry);
 }

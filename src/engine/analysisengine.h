@@ -16,7 +16,8 @@ class ConditionActions
 {
 public:
     virtual ~ConditionActions() = default;
-    virtual void runConditionActions(int node, int condition, const QString &timeStamp) = 0;
+    // entry: the error entry just written to the live log for this condition.
+    virtual void runConditionActions(int node, int condition, const QString &timeStamp, const LogRuns &entry) = 0;
 };
 
 // The analysis: its life cycle (start, pause, stop, analyse now), the scheduler

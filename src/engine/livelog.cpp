@@ -25,9 +25,14 @@ QString LiveLog::dailyLogFileName(const QString &projectFile, QDate date)
     return name + date.toString(u" yyyy-MM-dd") + QStringLiteral(".log.doc");
 }
 
+QString LiveLog::logsFolder() const
+{
+    return m_programFolder + QStringLiteral("/LOGs");
+}
+
 QString LiveLog::dailyLogPath() const
 {
-    return m_programFolder + QStringLiteral("/LOGs/") + dailyLogFileName(m_projectFile, now().date());
+    return logsFolder() + u'/' + dailyLogFileName(m_projectFile, now().date());
 }
 
 LogRun LiveLog::timeStamp(BgrColor color) const

@@ -57,6 +57,8 @@ public:
     static QString dailyLogFileName(const QString &projectFile, QDate date);
     // The day's file for the current project and the clock's date.
     QString dailyLogPath() const;
+    // The folder of the daily files: "LOGs" in the program's folder.
+    QString logsFolder() const;
 
     // The time stamp "dd/mm/yyyy hh:mm.ss AM/PM " of the clock's time as the first run of an entry.
     LogRun timeStamp(BgrColor color = LogColor::Navy) const;

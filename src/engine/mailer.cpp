@@ -100,7 +100,10 @@ QString unscramblePassword(const QString &stored)
     return out;
 }
 
-bool setupSmtp(const MailAccount &account, SmtpSettings *settings)
+namespace {
+
+// The client settings of an account whose password is given in clear; false when the port is not a number.
+bool smtpSettingsFor(const MailAccount &account, const QString &plainPassword, SmtpSettings *settings)
 {
     bool ok = false;
     const int port = account.port.trimmed().toInt(&ok);
@@ -110,10 +113,17 @@ bool setupSmtp(const MailAccount &account, SmtpSettings *settings)
     settings->port = port;
     settings->user = account.user;
     settings->authenticate = account.authenticate;
-    settings->password = unscramblePassword(account.password);
+    settings->password = plainPassword;
     settings->tls = smtpTlsFor(settings->server, account.authenticate);
     settings->caFile = account.caFile;
     return true;
+}
+
+} // namespace
+
+bool setupSmtp(const MailAccount &account, SmtpSettings *settings)
+{
+    return smtpSettingsFor(account, unscramblePassword(account.password), settings);
 }
 
 QList<MailRecipient> mailRecipients(const QString &addressList)
@@ -299,18 +309,10 @@ QString SendTestMail(const TestMailValues &values, bool networkConnected, LiveLo
 {
     if (!networkConnected)
         return testMailRefusal();
-    bool ok = false;
-    const int port = values.account.port.trimmed().toInt(&ok);
-    if (!ok || port < 0 || port > 65535)
-        return QStringLiteral("'") + values.account.port + QStringLiteral("' is not a valid integer value");
     SmtpSettings settings;
-    settings.server = values.account.server.trimmed();
-    settings.port = port;
-    settings.user = values.account.user;
-    settings.password = values.account.password;   // as typed in the dialog
-    settings.authenticate = values.account.authenticate;
-    settings.tls = smtpTlsFor(settings.server, settings.authenticate);
-    settings.caFile = values.account.caFile;
+    // the dialog's password is as typed, not in the stored form
+    if (!smtpSettingsFor(values.account, values.account.password, &settings))
+        return QStringLiteral("'") + values.account.port + QStringLiteral("' is not a valid integer value");
     startMailThread(settings, testMail(values), log);
     return QString();
 }

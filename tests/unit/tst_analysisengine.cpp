@@ -390,7 +390,7 @@ namespace {
 struct RecordingActions : ConditionActions {
     QList<std::tuple<int, int, QString>> calls;
     std::function<void(int)> then;
-    void runConditionActions(int node, int condition, const QString &timeStamp) override
+    void runConditionActions(int node, int condition, const QString &timeStamp, const LogRuns &) override
     {
         calls.append({node, condition, timeStamp});
         if (then)
