@@ -56,10 +56,8 @@ MapScene::MapScene(Project &project, QObject *parent)
     });
     connect(&project, &Project::nodeAboutToBeDeleted, this, &MapScene::onNodeAboutToBeDeleted);
     connect(&project, &Project::nodeDeleted, this, [this](int) { emit overviewChanged(); });
-    connect(&project, &Project::nodeChanged, this, [this](int id) {
-        refreshStateDrawing(id);
-        emit overviewChanged();
-    });
+    // a node's state, texts and LEDs are not in the overview: a ping result redraws its machine only
+    connect(&project, &Project::nodeChanged, this, &MapScene::refreshStateDrawing);
     connect(&project, &Project::nodeMoved, this, &MapScene::onNodeMoved);
     connect(&project, &Project::iconSizeChanged, this, &MapScene::onIconSizeChanged);
     connect(&project, &Project::linkAdded, this, [this](int p, int c) {

@@ -1,6 +1,6 @@
 #include "tst_mapfixture.h"
 
-#include "map/mapcolors.h"
+#include "map/mapeditor.h"
 #include "map/mapscene.h"
 #include "map/nodeitem.h"
 #include "map/overview.h"
@@ -8,6 +8,7 @@
 
 #include <QGraphicsLineItem>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 // Drawing the map: panels per size, link lines, warnings, the overview frame.
 class TstMapRender : public QObject
@@ -23,6 +24,7 @@ private slots:
     void warningInEverySize();
     void mediumHidesLedsUntilAnswering();
     void pingResultDoesNotMarkModified();
+    void overviewShowsTypeButNotPingResults();
     void viewportFrameExact();
     void smallMapNoScrollBarsNoFrame();
     void hintFollowsTheLabels();
@@ -163,6 +165,34 @@ void TstMapRender::pingResultDoesNotMarkModified()
     f.map->refreshStateDrawing(id);
     emit f.project.nodeChanged(id);
     QVERIFY(!f.project.isModified());
+}
+
+// The overview shows the type picked right after a machine is made; a ping result leaves it alone.
+void TstMapRender::overviewShowsTypeButNotPingResults()
+{
+    MapFixture f;
+    Overview *o = f.map->overview();
+    // a small map, so that a machine covers several overview pixels
+    f.project.settings.backgroundWidth = 800;
+    f.project.settings.backgroundHeight = 600;
+    f.map->scene()->setMapSize(800, 600);
+    QCoreApplication::processEvents();
+    const int router = f.map->editor()->createTypedNode(7, 400, 300);
+    QCoreApplication::processEvents();
+    const QImage shown = o->picture();
+    o->rebuildOverview();
+    QCOMPARE(shown, o->picture());
+    const int pc = f.map->editor()->createTypedNode(1, 400, 300);
+    QCoreApplication::processEvents();
+    f.project.moveNode(pc, f.project.node(router)->x, f.project.node(router)->y);
+    QCoreApplication::processEvents();
+    QVERIFY(o->picture() != shown);   // another type's picture in the same place
+
+    QSignalSpy changed(f.map->scene(), &MapScene::overviewChanged);
+    f.project.node(router)->analysisState = StateNotAnswering;
+    f.project.node(router)->redLedOn = true;
+    emit f.project.nodeChanged(router);
+    QCOMPARE(changed.count(), 0);
 }
 
 void TstMapRender::viewportFrameExact()
