@@ -40,14 +40,6 @@
 
 namespace {
 
-QIcon pictureIcon(const QString &name)
-{
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(Pictures::pixmap(name, QSize(size, size)));
-    return icon;
-}
-
 // Hints stay five seconds.
 constexpr int HintDuration = 5000;
 
@@ -164,7 +156,7 @@ void MainWindow::buildActions()
         auto *a = new QAction(text, this);
         a->setObjectName(name);
         if (!picture.isEmpty())
-            a->setIcon(pictureIcon(picture));
+            a->setIcon(Pictures::icon(picture));
         return a;
     };
     m_newAction = make(QStringLiteral("New project"), QStringLiteral("Nuevoproyecto1"), QStringLiteral("new"));
@@ -250,7 +242,7 @@ void MainWindow::buildMenusAndToolBars()
         b->setObjectName(name);
         b->setToolTip(hint);
         b->setToolTipDuration(HintDuration);
-        b->setIcon(pictureIcon(picture));
+        b->setIcon(Pictures::icon(picture));
         b->setAutoRaise(true);
         bar->addWidget(b);
         return b;
@@ -429,7 +421,7 @@ void MainWindow::buildTray()
     // minimizing keeps the window in the task bar so that it can never be lost.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_tray = new QSystemTrayIcon(pictureIcon(QStringLiteral("centinex")));
+    m_tray = new QSystemTrayIcon(Pictures::icon(QStringLiteral("centinex")));
     m_tray->setToolTip(QStringLiteral("Centinex"));
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

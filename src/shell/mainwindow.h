@@ -62,7 +62,7 @@ public:
     const ProgramFolder &folder() const { return m_folder; }
     const RecentProjects &recentProjects() const { return m_recent; }
     const ManufacturerList &manufacturers() const { return m_manufacturers; }
-    bool isNetworkConnected() const { return m_networkConnected; }
+    bool isNetworkConnected() const { return m_engine->isNetworkConnected(); }
 
     // The commands of the File menu; New and the open commands return whether a
     // project was replaced.
@@ -168,7 +168,9 @@ private:
     bool checksBeforeReplacing(bool openCommand, SaveQuestion question);
     bool finishProcesses();
     bool analysisOrScansRunning() const;
-    bool closeCurrentProject();
+    // Closes the open project, or replaces it by a new one (New project).
+    bool closeCurrentProject(bool startNew = false);
+    QString recentFile() const;
     bool writeProject(const QString &path);
     void projectSavedAs(const QString &path);
     void setBusy(bool busy);
@@ -188,7 +190,6 @@ private:
     std::unique_ptr<MapPrompts> m_mapPrompts;
     RecentProjects m_recent;
     ManufacturerList m_manufacturers;
-    bool m_networkConnected = false;
     bool m_startUpFinished = false;
     bool m_shownOnce = false;
     bool m_closing = false;          // the close was confirmed; a save for the close closes after it

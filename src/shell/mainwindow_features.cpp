@@ -30,10 +30,7 @@ namespace {
 
 QIcon toolIcon(const QString &name)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(Pictures::pixmap(QStringLiteral("tool-") + name, QSize(size, size)));
-    return icon;
+    return Pictures::icon(QStringLiteral("tool-") + name);
 }
 
 QMenu *menuNamed(QMenuBar *bar, const QString &objectName)
@@ -221,10 +218,7 @@ void MainWindow::buildAlarms()
     // What this computer is and whether it is connected come from one place, which the tests stand in for.
     m_watchdog->setConnectedQuery([] { return systemHooks().connected(); });
     m_watchdog->setAddressLookup([] { return systemHooks().localIdentity().address; });
-    connect(m_watchdog, &ConnectionWatchdog::connectionLedChanged, this, [this](bool on) {
-        m_networkConnected = on;
-        setConnectionLed(on);
-    });
+    connect(m_watchdog, &ConnectionWatchdog::connectionLedChanged, this, &MainWindow::setConnectionLed);
 
     m_historial = new THistorial(m_log, this);
     m_historial->openFile = [](const QString &path) { openUrl(QUrl::fromLocalFile(path)); };

@@ -88,7 +88,12 @@ bool MainWindow::checksBeforeReplacing(bool openCommand, SaveQuestion question)
     return answer == QMessageBox::No;
 }
 
-bool MainWindow::closeCurrentProject()
+QString MainWindow::recentFile() const
+{
+    return m_folder.filePath(QStringLiteral("data/lasts.lpr"));
+}
+
+bool MainWindow::closeCurrentProject(bool startNew)
 {
     if (m_project.hasPortScanRunning()) {
         Prompts::instance().message(this, refusalText(Refusal::CloseWhilePortsAnalysed));
@@ -99,7 +104,7 @@ bool MainWindow::closeCurrentProject()
     m_closingWindow->show();
     m_closingWindow->raise();
     m_engine->forgetPendingPings();
-    const bool closed = m_project.closeProject();
+    const bool closed = startNew ? m_project.newProject() : m_project.closeProject();
     m_closingWindow->hide();
     return closed;
 }
@@ -111,12 +116,11 @@ bool MainWindow::newProject()
     setBusy(true);
     m_loadingWindow->reset();
     m_loadingWindow->show();
-    if (!closeCurrentProject()) {
+    if (!closeCurrentProject(true)) {
         m_loadingWindow->hide();
         setBusy(false);
         return false;
     }
-    m_project.newProject();
     m_log.clear();
     m_log.setProjectFile(QString());
     projectEvent(QStringLiteral("New project: ") + QFileInfo(m_lastDialogFile).fileName() + QStringLiteral(".\r\n"));
@@ -124,7 +128,7 @@ bool MainWindow::newProject()
     m_map->projectOpened();
     m_loadingWindow->hide();
     setBusy(false);
-    m_project.setModified(false);
+    m_engine->recalculateCycleInterval();
     updateCountdown();
     return true;
 }
@@ -193,8 +197,6 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     m_project.adopt(loaded);
     m_project.deselectAll();
 
-    const QString recentFile = m_folder.filePath(QStringLiteral("data/lasts.lpr"));
-    m_recent.load(recentFile);
     m_project.settings.projectFile = path;
     m_log.setProjectFile(path);
     m_log.LoadDailyLog();
@@ -205,7 +207,7 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     updateTitle();
 
     m_recent.add(path);
-    if (!m_recent.save(recentFile))
+    if (!m_recent.save(recentFile()))
         projectEvent(m_recent.errorString() + QStringLiteral("\r\n"), true);
     rebuildRecentMenu();
 

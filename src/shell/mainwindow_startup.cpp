@@ -71,7 +71,7 @@ bool MainWindow::startUp()
     m_log.setProjectFile(QString());
     updateTitle();
 
-    m_recent.load(m_folder.filePath(QStringLiteral("data/lasts.lpr")));
+    m_recent.load(recentFile());
     rebuildRecentMenu();
     loadPrefixList();
     splashStep(StepLists);
@@ -119,8 +119,8 @@ void MainWindow::createLocalMachine()
         local->nameLabel = me.hostName;
     }
     const QString padded = me.address.isEmpty() ? QString() : padAddress(me.address);
-    m_networkConnected = isValidAddress(padded);
-    if (m_networkConnected) {
+    const bool connected = isValidAddress(padded);
+    if (connected) {
         local->addressLabel = padded;
         local->analysisState = StateAnswering;
         const QString mac = systemHooks().localMac();
@@ -134,13 +134,13 @@ void MainWindow::createLocalMachine()
                                                               : maker;
         }
     } else {
-        local->addressLabel = QStringLiteral("---.---.---.---");
+        local->addressLabel = NoAddressText;
         local->macAddress = QStringLiteral("Not available.");
         local->manufacturer = NoManufacturerText;
         local->analysisState = StateNotAnalysed;
     }
-    m_engine->setNetworkConnected(m_networkConnected);
-    setConnectionLed(m_networkConnected);
+    m_engine->setNetworkConnected(connected);
+    setConnectionLed(connected);
     emit m_project.nodeChanged(m_project.localNodeIndex);
 }
 

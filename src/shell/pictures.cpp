@@ -4,6 +4,14 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+QIcon Pictures::icon(const QString &name)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32})
+        icon.addPixmap(pixmap(name, QSize(size, size)));
+    return icon;
+}
+
 QPixmap Pictures::pixmap(const QString &name, QSize size)
 {
     static QHash<QString, QPixmap> cache;

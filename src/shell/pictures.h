@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -8,4 +9,6 @@
 namespace Pictures {
 // ":/pictures/<name>.svg" at that size; a null pixmap for an unknown name.
 QPixmap pixmap(const QString &name, QSize size);
+// The picture as an icon for menus and tool buttons (16, 24 and 32 pixels).
+QIcon icon(const QString &name);
 }

@@ -109,6 +109,8 @@ struct FakeComputer {
         savedOpener = urlOpener();
         systemHooks().localIdentity = [this] { return identity; };
         systemHooks().localMac = [this] { return mac; };
+        // connected exactly when the stand-in computer has an address, as the real rule says
+        systemHooks().connected = [this] { return !identity.address.isEmpty(); };
         urlOpener() = [this](const QUrl &url) {
             opened.append(url);
             return true;
