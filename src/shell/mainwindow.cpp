@@ -109,6 +109,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     connect(m_engine.get(), &AnalysisEngine::controlsChanged, this, &MainWindow::updateControls);
     connect(m_engine.get(), &AnalysisEngine::countdownChanged, this, &MainWindow::updateCountdown);
     connect(m_engine.get(), &AnalysisEngine::intervalChanged, m_intervalLabel, &QLabel::setText);
+    m_intervalLabel->setText(m_engine->intervalText());
     connect(m_engine.get(), &AnalysisEngine::warning, this,
             [this](const QString &text) { Prompts::instance().message(this, text); });
     connect(m_engine.get(), &AnalysisEngine::raiseRequested, this, [this] {
@@ -467,11 +468,6 @@ void MainWindow::updateCountdown()
     m_countdownLabel->setText(m_engine->countdownText());
     m_countdownBar->setMaximum(qMax(1, m_engine->progressMaximum()));
     m_countdownBar->setValue(qBound(0, m_engine->countdownMs(), m_countdownBar->maximum()));
-    const QString interval = m_engine->intervalText();
-    if (!interval.isEmpty())
-        m_intervalLabel->setText(interval);
-    else if (m_intervalLabel->text().isEmpty())
-        m_intervalLabel->setText(AnalysisEngine::formatInterval(m_project.settings.analysisInterval));
 }
 
 void MainWindow::appendLogRuns(const LogRuns &runs)
