@@ -56,8 +56,8 @@ void Overview::rebuildOverview()
     p.setRenderHint(QPainter::Antialiasing);
     const qreal sx = qreal(m_size.width()) / map.width();
     const qreal sy = qreal(m_size.height()) / map.height();
-    if (!m_scene->backgroundPicture().isNull())
-        p.drawImage(QRectF(QPointF(0, 0), m_size), m_scene->backgroundPicture());
+    if (const QImage &background = scaledBackground(); !background.isNull())
+        p.drawImage(QPoint(0, 0), background);
     p.scale(sx, sy);
     const Project &project = m_scene->project();
     QPen pen = m_scene->linkPen();
@@ -81,6 +81,19 @@ void Overview::rebuildOverview()
     p.end();
     m_picture = image;
     update();
+}
+
+const QImage &Overview::scaledBackground()
+{
+    const QImage &picture = m_scene->backgroundPicture();
+    if (picture.isNull()) {
+        m_scaledBackground = QImage();
+        m_scaledKey = 0;
+    } else if (picture.cacheKey() != m_scaledKey || m_scaledBackground.size() != m_size) {
+        m_scaledBackground = picture.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledKey = picture.cacheKey();
+    }
+    return m_scaledBackground;
 }
 
 bool Overview::frameVisible() const

@@ -40,6 +40,9 @@ protected:
 
 private:
     void scheduleRebuild();
+    // The background picture reduced to the overview's size, made again only when the
+    // picture or the size changed (smoothing a 9999 x 9999 plan costs far more than the rest).
+    const QImage &scaledBackground();
     // Scrolls the map so that the frame's left top corner lands at (left, top) of the overview.
     void scrollToFrame(qreal left, qreal top);
     void centreOn(const QPoint &pos);
@@ -48,6 +51,8 @@ private:
     MapView *m_view;
     QSize m_size{140, 105};
     QImage m_picture;
+    QImage m_scaledBackground;
+    qint64 m_scaledKey = 0;     // cacheKey() of the picture it was made from
     bool m_rebuildPending = false;
     bool m_framePressed = false;
     QPointF m_grab;         // press point inside the frame

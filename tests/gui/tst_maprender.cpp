@@ -25,6 +25,7 @@ private slots:
     void mediumHidesLedsUntilAnswering();
     void pingResultDoesNotMarkModified();
     void overviewShowsTypeButNotPingResults();
+    void overviewFollowsBackgroundAndSize();
     void viewportFrameExact();
     void smallMapNoScrollBarsNoFrame();
     void hintFollowsTheLabels();
@@ -193,6 +194,33 @@ void TstMapRender::overviewShowsTypeButNotPingResults()
     f.project.node(router)->redLedOn = true;
     emit f.project.nodeChanged(router);
     QCOMPARE(changed.count(), 0);
+}
+
+// The overview keeps its reduced background only while the picture and its own size stay.
+void TstMapRender::overviewFollowsBackgroundAndSize()
+{
+    MapFixture f;
+    Overview *o = f.map->overview();
+    MapScene *scene = f.map->scene();
+    const QSize map = scene->mapSize();
+    auto plain = [&](QColor colour) {
+        QImage picture(map, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    };
+    const QPoint probe(3, 3);   // away from the local machine's icon
+    scene->setBackgroundPicture(plain(Qt::red));
+    o->rebuildOverview();
+    QCOMPARE(o->picture().pixelColor(probe), QColor(Qt::red));
+    scene->setBackgroundPicture(plain(Qt::blue));
+    o->rebuildOverview();
+    QCOMPARE(o->picture().pixelColor(probe), QColor(Qt::blue));
+    o->setImageSize(QSize(140, 80));
+    QCOMPARE(o->picture().size(), QSize(140, 80));
+    QCOMPARE(o->picture().pixelColor(QPoint(139, 79)), QColor(Qt::blue));   // the whole overview is covered
+    scene->setBackgroundPicture(QImage());
+    o->rebuildOverview();
+    QCOMPARE(o->picture().pixelColor(probe), QColor(Qt::white));
 }
 
 void TstMapRender::viewportFrameExact()
