@@ -170,6 +170,50 @@ QString unavailableText(IcmpEchoClient::SocketPreference preference, int pingErr
         .arg(refused.join(QStringLiteral("; ")));
 }
 
+// One datagram read with recvmsg into the exchange's buffer, with the sender's
+// address and room for the control messages (time stamp, TTL, error report).
+struct Datagram {
+    Datagram() = default;
+    Datagram(const Datagram &) = delete;
+    Datagram &operator=(const Datagram &) = delete;
+
+    // False, with errno set, when nothing could be read.
+    bool receive(int fd, std::vector<uchar> &buffer, int flags)
+    {
+        from = {};
+        io = {buffer.data(), buffer.size()};
+        message = {};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, flags);
+        if (n < 0)
+            return false;
+        size = std::size_t(n);
+        return true;
+    }
+
+    sockaddr_in from {};
+    iovec io {};
+    alignas(cmsghdr) char control[512];
+    msghdr message {};
+    std::size_t size = 0;
+};
+
+// The reply's time to live as a ping socket hands it over (IP_RECVTTL); 0 when absent.
+int receivedTtl(msghdr &message)
+{
+    int ttl = 0;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int)))
+            std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+    }
+    return ttl;
+}
+
 // One request on one open socket, from sending to the outcome.
 class Exchange
 {
@@ -190,8 +234,11 @@ private:
     bool readErrorQueue();
     bool readRawSocket();
     bool quotedRequestMatches(const uchar *icmp, std::size_t size) const;
+    bool isOurReply(const uchar *icmp, std::size_t size) const;
+    void acceptReply(const uchar *icmp, std::size_t size, quint32 source, int ttl, const msghdr &message);
     void decideReport(int type, int code, quint32 reporter, qint64 receivedUs);
     void decideError(IcmpEchoKind kind, const QString &text);
+    void decideErrno(int error, const QString &otherText);
     qint64 roundTrip(const msghdr &message) const;
     void setRoundTrip(qint64 us);
 
@@ -332,10 +379,7 @@ bool Exchange::send()
         const int error = errno;
         if (error == EINTR)
             continue;
-        if (isRouteErrno(error))
-            decideError(IcmpEchoKind::Unreachable, QStringLiteral("No route to the host: %1").arg(errnoText(error)));
-        else
-            decideError(IcmpEchoKind::Error, QStringLiteral("Cannot send the echo request: %1").arg(errnoText(error)));
+        decideErrno(error, QStringLiteral("Cannot send the echo request: %1"));
         return false;
     }
     decideError(IcmpEchoKind::Error, QStringLiteral("Cannot send the echo request: interrupted"));
@@ -375,6 +419,31 @@ bool Exchange::quotedRequestMatches(const uchar *icmp, std::size_t size) const
     return std::memcmp(icmp + IcmpHeaderSize, m_payload.constData(), quoted) == 0;
 }
 
+// An echo reply to this request: identifier, sequence id and the payload sent, whole.
+bool Exchange::isOurReply(const uchar *icmp, std::size_t size) const
+{
+    return size == std::size_t(IcmpHeaderSize + m_payload.size()) && icmp[0] == ICMP_ECHOREPLY
+        && readU16(icmp + 4) == m_identifier && readU16(icmp + 6) == m_result.sequenceId
+        && std::memcmp(icmp + IcmpHeaderSize, m_payload.constData(), std::size_t(m_payload.size())) == 0;
+}
+
+// Our echo reply decides: an answer, or a time-out when it came too late.
+void Exchange::acceptReply(const uchar *icmp, std::size_t size, quint32 source, int ttl, const msghdr &message)
+{
+    const qint64 us = roundTrip(message);
+    if (us > qint64(m_timeoutMs) * 1000) {
+        decideError(IcmpEchoKind::TimedOut, QStringLiteral("The reply came after the time-out of %1 ms").arg(m_timeoutMs));
+        return;
+    }
+    m_result.kind = IcmpEchoKind::EchoReply;
+    m_result.icmpType = icmp[0];
+    m_result.icmpCode = icmp[1];
+    m_result.fromAddress = dotted(source);
+    m_result.bytesReceived = int(std::min<std::size_t>(size, std::size_t(m_bufferSize)));
+    m_result.ttl = ttl;
+    setRoundTrip(us);
+}
+
 void Exchange::decideReport(int type, int code, quint32 reporter, qint64 receivedUs)
 {
     m_result.kind = kindOfReport(type);
@@ -393,21 +462,20 @@ void Exchange::decideError(IcmpEchoKind kind, const QString &text)
     m_result.errorText = text;
 }
 
+// No route to the host is an unreachable host; any other errno an error, told by
+// `otherText` with the errno's text as %1.
+void Exchange::decideErrno(int error, const QString &otherText)
+{
+    if (isRouteErrno(error))
+        decideError(IcmpEchoKind::Unreachable, QStringLiteral("No route to the host: %1").arg(errnoText(error)));
+    else
+        decideError(IcmpEchoKind::Error, otherText.arg(errnoText(error)));
+}
+
 bool Exchange::readPingSocket()
 {
-    sockaddr_in from {};
-    iovec io {m_buffer.data(), m_buffer.size()};
-    alignas(cmsghdr) char control[256];
-    msghdr message {};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-
-    const ssize_t n = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
-    if (n < 0) {
+    Datagram d;
+    if (!d.receive(m_fd, m_buffer, MSG_DONTWAIT)) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
             return false;
@@ -422,61 +490,30 @@ bool Exchange::readPingSocket()
     }
 
     // A ping socket gets only echo replies carrying its identifier: check the rest.
-    const uchar *icmp = m_buffer.data();
-    const std::size_t size = std::size_t(n);
-    if (size < std::size_t(IcmpHeaderSize) || icmp[0] != ICMP_ECHOREPLY || readU16(icmp + 4) != m_identifier
-        || readU16(icmp + 6) != m_result.sequenceId || size != std::size_t(IcmpHeaderSize + m_payload.size())
-        || std::memcmp(icmp + IcmpHeaderSize, m_payload.constData(), std::size_t(m_payload.size())) != 0)
+    if (!isOurReply(m_buffer.data(), d.size))
         return false;
-
-    const qint64 us = roundTrip(message);
-    if (us > qint64(m_timeoutMs) * 1000) {
-        decideError(IcmpEchoKind::TimedOut, QStringLiteral("The reply came after the time-out of %1 ms").arg(m_timeoutMs));
-        return true;
-    }
-    m_result.kind = IcmpEchoKind::EchoReply;
-    m_result.icmpType = icmp[0];
-    m_result.icmpCode = icmp[1];
-    m_result.fromAddress = dotted(ntohl(from.sin_addr.s_addr));
-    m_result.bytesReceived = int(std::min<std::size_t>(size, std::size_t(m_bufferSize)));
-    setRoundTrip(us);
-    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-            m_result.ttl = ttl;
-        }
-    }
+    acceptReply(m_buffer.data(), d.size, ntohl(d.from.sin_addr.s_addr), receivedTtl(d.message), d.message);
     return true;
 }
 
 bool Exchange::readErrorQueue()
 {
+    Datagram d;
     for (int i = 0; i < MaxErrorsPerRead; ++i) {
-        sockaddr_in target {};
-        iovec io {m_buffer.data(), m_buffer.size()};
-        alignas(cmsghdr) char control[512];
-        msghdr message {};
-        message.msg_name = &target;
-        message.msg_namelen = sizeof target;
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-
-        const ssize_t n = ::recvmsg(m_fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-        if (n < 0)
+        if (!d.receive(m_fd, m_buffer, MSG_ERRQUEUE | MSG_DONTWAIT))
             return false; // EAGAIN: the queue is empty
 
+        // the address the request went to
+        const sockaddr_in &target = d.from;
         const sock_extended_err *report = nullptr;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        for (cmsghdr *c = CMSG_FIRSTHDR(&d.message); c; c = CMSG_NXTHDR(&d.message, c)) {
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR)
                 report = reinterpret_cast<const sock_extended_err *>(CMSG_DATA(c));
         }
         if (!report)
             continue;
         // The queued data is our request as the report quotes it, ICMP header first.
-        if (!quotedRequestMatches(m_buffer.data(), std::size_t(n)))
+        if (!quotedRequestMatches(m_buffer.data(), d.size))
             continue;
         if (ntohl(target.sin_addr.s_addr) != m_target && target.sin_family == AF_INET)
             continue;
@@ -488,14 +525,10 @@ bool Exchange::readErrorQueue()
             quint32 reporter = 0;
             if (offender->sa_family == AF_INET)
                 reporter = ntohl(reinterpret_cast<const sockaddr_in *>(offender)->sin_addr.s_addr);
-            decideReport(report->ee_type, report->ee_code, reporter, roundTrip(message));
+            decideReport(report->ee_type, report->ee_code, reporter, roundTrip(d.message));
             return true;
         }
-        const int error = int(report->ee_errno);
-        if (isRouteErrno(error))
-            decideError(IcmpEchoKind::Unreachable, QStringLiteral("No route to the host: %1").arg(errnoText(error)));
-        else
-            decideError(IcmpEchoKind::Error, QStringLiteral("Socket error: %1").arg(errnoText(error)));
+        decideErrno(int(report->ee_errno), QStringLiteral("Socket error: %1"));
         return true;
     }
     return false;
@@ -503,19 +536,8 @@ bool Exchange::readErrorQueue()
 
 bool Exchange::readRawSocket()
 {
-    sockaddr_in from {};
-    iovec io {m_buffer.data(), m_buffer.size()};
-    alignas(cmsghdr) char control[256];
-    msghdr message {};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-
-    const ssize_t n = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
-    if (n < 0) {
+    Datagram d;
+    if (!d.receive(m_fd, m_buffer, MSG_DONTWAIT)) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || isReportErrno(error))
             return false;
@@ -525,7 +547,7 @@ bool Exchange::readRawSocket()
 
     // A raw socket sees every ICMP packet of the namespace, IP header first.
     const uchar *ip = m_buffer.data();
-    const std::size_t size = std::size_t(n);
+    const std::size_t size = d.size;
     if (size < std::size_t(MinIpHeaderSize) || (ip[0] >> 4) != 4)
         return false;
     const std::size_t ipHeader = std::size_t(ip[0] & 0x0f) * 4;
@@ -539,22 +561,9 @@ bool Exchange::readRawSocket()
     const int type = icmp[0];
 
     if (type == ICMP_ECHOREPLY) {
-        if (source != m_target || readU16(icmp + 4) != m_identifier || readU16(icmp + 6) != m_result.sequenceId
-            || icmpSize != std::size_t(IcmpHeaderSize + m_payload.size())
-            || std::memcmp(icmp + IcmpHeaderSize, m_payload.constData(), std::size_t(m_payload.size())) != 0)
+        if (source != m_target || !isOurReply(icmp, icmpSize))
             return false;
-        const qint64 us = roundTrip(message);
-        if (us > qint64(m_timeoutMs) * 1000) {
-            decideError(IcmpEchoKind::TimedOut, QStringLiteral("The reply came after the time-out of %1 ms").arg(m_timeoutMs));
-            return true;
-        }
-        m_result.kind = IcmpEchoKind::EchoReply;
-        m_result.icmpType = type;
-        m_result.icmpCode = icmp[1];
-        m_result.fromAddress = dotted(source);
-        m_result.bytesReceived = int(std::min<std::size_t>(icmpSize, std::size_t(m_bufferSize)));
-        m_result.ttl = ip[8];
-        setRoundTrip(us);
+        acceptReply(icmp, icmpSize, source, ip[8], d.message);
         return true;
     }
 
@@ -573,7 +582,7 @@ bool Exchange::readRawSocket()
     const uchar *quotedIcmp = quotedIp + quotedHeader;
     if (readU16(quotedIcmp + 4) != m_identifier || !quotedRequestMatches(quotedIcmp, quotedSize - quotedHeader))
         return false;
-    decideReport(type, icmp[1], source, roundTrip(message));
+    decideReport(type, icmp[1], source, roundTrip(d.message));
     return true;
 }
 
