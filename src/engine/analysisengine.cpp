@@ -478,12 +478,9 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
     }
     n->storeRecord(sample, now());
     n->greenLedOn = false;
-    if (n->sampleCount > 0) {
-        for (int s : std::as_const(n->samples)) {
-            n->maxResponse = qMax(n->maxResponse, s);
-            n->minResponse = qMin(n->minResponse, s);
-        }
-    }
+    // the extremes only grow and shrink: a record dropped from the list keeps its mark
+    n->maxResponse = qMax(n->maxResponse, sample);
+    n->minResponse = qMin(n->minResponse, sample);
     emit m_project.nodeChanged(job.node);
     emit pingProcessed(job.node);
     evaluateConditions(job.node);
