@@ -348,10 +348,8 @@ void MapCommands::setIconSize(int size, bool tellWhenEmpty)
         return;
     }
     const QList<int> selected = project.selection;
-    for (int id : selected) {
-        project.setIconSize(id, size);
-        m_map->refreshStateDrawing(id);
-    }
+    for (int id : selected)
+        project.setIconSize(id, size);   // the scene follows iconSizeChanged
     project.setModified(true);
 }
 

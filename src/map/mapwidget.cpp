@@ -1,6 +1,5 @@
 #include "map/mapwidget.h"
 
-#include "engine/analysisengine.h"
 #include "map/backgroundoptions.h"
 #include "map/mapcommands.h"
 #include "map/mapeditor.h"
@@ -153,7 +152,7 @@ void MapWidget::refreshStateDrawing(int node)
 
 void MapWidget::attachEngine(AnalysisEngine *engine)
 {
-    connect(engine, &AnalysisEngine::pingProcessed, this, &MapWidget::refreshStateDrawing);
+    // ping results reach the map through the project's nodeChanged, which redraws the machine
     m_commands->setEngine(engine);
 }
 

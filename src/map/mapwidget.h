@@ -77,7 +77,7 @@ public:
 
     // Redraws a machine after a ping result; the project is not marked modified.
     void refreshStateDrawing(int node);
-    // Connects the engine: ping results redraw their machine, deletions recalculate the cycle interval.
+    // Connects the engine: deletions recalculate its cycle interval.
     void attachEngine(AnalysisEngine *engine);
     // After a project was opened or made: map size, background picture (loading mode) and every machine.
     void projectOpened();
