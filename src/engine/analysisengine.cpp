@@ -13,6 +13,12 @@ constexpr quint32 Navy = 0x800000;
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 Black = 0x000000;
 
+// A machine the analysis pings: neither left out of it nor being removed.
+bool isAnalysed(const Tico &n)
+{
+    return n.analysisState != StateNotAnalysed && n.analysisState != StateExcluded && n.analysisState != StateDeleting;
+}
+
 const QString NotConnectedText = QStringLiteral(
     "Warning: Cannot start the network analysis. \nThis machine is not connected to the network at the moment.");
 
@@ -130,8 +136,7 @@ int AnalysisEngine::maxAnalysedTimeout()
     int largest = 0;
     for (int i = 0; i < m_project.icos.size(); ++i) {
         const Tico *n = m_project.node(i);
-        if (n && n->analysisState != StateNotAnalysed && n->analysisState != StateExcluded
-            && n->analysisState != StateDeleting)
+        if (n && isAnalysed(*n))
             largest = qMax(largest, n->timeout);
     }
     return largest;
@@ -142,8 +147,7 @@ void AnalysisEngine::recalculateCycleInterval()
     qint64 analysed = 0;
     for (int i = 0; i < m_project.icos.size(); ++i) {
         const Tico *n = m_project.node(i);
-        if (n && n->analysisState != StateNotAnalysed && n->analysisState != StateExcluded
-            && n->analysisState != StateDeleting)
+        if (n && isAnalysed(*n))
             ++analysed;
     }
     const qint64 largest = maxAnalysedTimeout();
@@ -166,8 +170,7 @@ void AnalysisEngine::fillPingList()
 {
     for (int i = 0; i < m_project.icos.size(); ++i) {
         const Tico *n = m_project.node(i);
-        if (n && !n->pingPending.load() && n->analysisState != StateNotAnalysed && n->analysisState != StateExcluded
-            && n->analysisState != StateDeleting)
+        if (n && !n->pingPending.load() && isAnalysed(*n))
             m_nodePingList.append(i);
     }
 }
@@ -250,7 +253,6 @@ bool AnalysisEngine::start()
     m_cycleTimer.start();
     passStart();
     m_countdownTimer.start();
-    recalculateCycleInterval();
     m_progressMaximum = m_project.settings.analysisInterval;
     setCountdown(m_project.settings.analysisInterval);
     m_analysisStopped = false;
@@ -319,7 +321,6 @@ bool AnalysisEngine::analyseNow()
     m_cycleCursor = 0;
     m_dispatchTimer.start();
     m_countdownTimer.start();
-    recalculateCycleInterval();
     m_progressMaximum = m_project.settings.analysisInterval;
     setCountdown(m_project.settings.analysisInterval);
     return true;
