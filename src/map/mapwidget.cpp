@@ -134,8 +134,8 @@ MapWidget::MapWidget(Project &project, MapPrompts *prompts, QWidget *parent)
     connect(m_editor, &MapEditor::propertiesRequested, this, &MapWidget::propertiesRequested);
     connect(m_commands, &MapCommands::propertiesRequested, this, &MapWidget::propertiesRequested);
     connect(m_scene, &MapScene::mapSizeChanged, m_area, &MapArea::layoutMapArea);
-    // an opened project brings its map size and background picture
-    connect(&project, &Project::projectReplaced, this, &MapWidget::projectOpened);
+    // an opened project brings its map size and background picture; the scene rebuilds its items itself
+    connect(&project, &Project::projectReplaced, this, &MapWidget::showProjectSettings);
     m_background->loadForProject();
 }
 
@@ -158,8 +158,15 @@ void MapWidget::attachEngine(AnalysisEngine *engine)
 
 void MapWidget::projectOpened()
 {
-    m_background->loadForProject();
+    // a new project replaces the settings without replacing the node list: the items are built here,
+    // in the order an opened project follows (the scene's rebuild, then the settings)
     m_scene->rebuild();
+    showProjectSettings();
+}
+
+void MapWidget::showProjectSettings()
+{
+    m_background->loadForProject();
     m_area->layoutMapArea();
     m_view->setScroll(0, 0);
 }

@@ -79,7 +79,8 @@ public:
     void refreshStateDrawing(int node);
     // Connects the engine: deletions recalculate its cycle interval.
     void attachEngine(AnalysisEngine *engine);
-    // After a project was opened or made: map size, background picture (loading mode) and every machine.
+    // After a project was made (New): map size, background picture (loading mode) and every machine.
+    // An opened project (Project::projectReplaced) is followed without it.
     void projectOpened();
 
 signals:
@@ -87,6 +88,9 @@ signals:
     void propertiesRequested(int node);
 
 private:
+    // Map size, background picture and scroll position of the project (the items are the scene's).
+    void showProjectSettings();
+
     Project &m_project;
     std::unique_ptr<MapPrompts> m_ownPrompts;
     MapPrompts *m_prompts;

@@ -3,7 +3,9 @@
 #include "map/backgroundoptions.h"
 #include "map/digitbox.h"
 #include "map/mapscene.h"
+#include "map/nodeitem.h"
 #include "map/overview.h"
+#include "model/topology.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,6 +27,7 @@ private slots:
     void relocationOnShrink();
     void cancelRestores();
     void projectOpensWithItsBackground();
+    void openedThenNewProjectShowTheirMachines();
 
 private:
     QString writePlan(const QString &name, QSize size, const char *format);
@@ -203,6 +206,46 @@ void TstMapBackground::projectOpensWithItsBackground()
     const QColor shown = f.map->scene()->renderMap(QRect(800, 600, 1, 1)).pixelColor(0, 0);
     QVERIFY2(shown.red() > 150 && shown.green() < 60, qPrintable(shown.name()));
     QVERIFY(f.map->backgroundOptions()->fitButton()->isChecked());
+}
+
+// An opened project shows its own machines, links and size; New leaves the local machine alone on a fresh map.
+void TstMapBackground::openedThenNewProjectShowTheirMachines()
+{
+    MapFixture f;
+    const int old = f.add(900, 900);
+    QVERIFY(Topology(f.project).linkNodes(0, old));
+
+    Project loaded;
+    loaded.createNode(40, 200);
+    const int a = loaded.createNode(0, 0);
+    const int b = loaded.createNode(0, 0);
+    loaded.moveNode(a, 300, 200);
+    loaded.moveNode(b, 700, 500);
+    QVERIFY(Topology(loaded).linkNodes(a, b));
+    QVERIFY(Topology(loaded).linkNodes(0, a));
+    loaded.settings.backgroundWidth = 1200;
+    loaded.settings.backgroundHeight = 900;
+    f.project.adopt(loaded);
+    QCoreApplication::processEvents();
+
+    MapScene *scene = f.map->scene();
+    QCOMPARE(scene->mapSize(), QSize(1200, 900));
+    QCOMPARE(scene->linkItemCount(), 2);
+    QVERIFY(scene->linkItem(a, b));
+    QVERIFY(scene->linkItem(0, a));
+    QCOMPARE(scene->nodeItem(a)->pos(), QPointF(300, 200));
+    QCOMPARE(scene->nodeItem(b)->pos(), QPointF(700, 500));
+    QCOMPARE(f.view()->scrollX(), 0);
+
+    QVERIFY(f.project.newProject());
+    f.map->projectOpened();
+    QCoreApplication::processEvents();
+    QCOMPARE(scene->linkItemCount(), 0);
+    QVERIFY(!scene->nodeItem(a));
+    QVERIFY(!scene->nodeItem(b));
+    QCOMPARE(scene->nodeItem(0)->pos(), QPointF(30, 100));
+    QCOMPARE(scene->mapSize(), QSize(f.project.settings.backgroundWidth, f.project.settings.backgroundHeight));
+    QCOMPARE(scene->items().size(), 2);   // the local machine and the hidden band
 }
 
 QTEST_MAIN(TstMapBackground)
