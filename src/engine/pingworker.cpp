@@ -16,10 +16,19 @@ bool PingMailbox::deliver(PingOutcome outcome)
     std::lock_guard lock(m_mutex);
     if (!m_receiver)
         return false;
+    // A waiting outcome means a drain is already on its way, and a drain takes
+    // every outcome waiting when it runs: only the first one posts it. The test
+    // and the push share the lock with take(), so no outcome is left unannounced.
+    const bool drainPosted = !m_outcomes.empty();
     m_outcomes.push_back(std::move(outcome));
+    if (drainPosted)
+        return true;
     // Posting under the lock: the receiver cannot be destroyed meanwhile, and Qt
     // drops events queued for an object that is deleted later.
-    return QMetaObject::invokeMethod(m_receiver, "drainOutcomes", Qt::QueuedConnection);
+    if (QMetaObject::invokeMethod(m_receiver, "drainOutcomes", Qt::QueuedConnection))
+        return true;
+    m_outcomes.pop_back();   // no drain will come for it: keep "waiting means posted" true
+    return false;
 }
 
 std::vector<PingOutcome> PingMailbox::take()

@@ -34,14 +34,15 @@ using PingFunction = std::function<IcmpEchoResult(const PingJob &)>;
 IcmpEchoResult pingWithIcmp(const PingJob &job);
 
 // Where workers hand their outcomes: a queue under our own lock (which thread
-// checkers see), and a wake-up call queued to the receiver's drainOutcomes slot.
+// checkers see), and a wake-up call queued to the receiver's drainOutcomes slot
+// when the queue was empty (one drain takes all that waits).
 // The receiver can go away while pings are in flight (the program closes): a
 // worker that finds it gone drops its outcome.
 class PingMailbox
 {
 public:
     explicit PingMailbox(QObject *receiver) : m_receiver(receiver) {}
-    // False when the receiver is gone.
+    // False, the outcome dropped, when the receiver is gone or cannot be called.
     bool deliver(PingOutcome outcome);
     // The outcomes delivered so far, oldest first; called on the receiver's thread.
     std::vector<PingOutcome> take();

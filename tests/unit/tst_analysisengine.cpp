@@ -116,6 +116,26 @@ using Raise = QPair<int, int>;   // (outcome position, condition)
 
 } // namespace
 
+// Stands where the engine stands for a mailbox: counts its wake-up calls and
+// keeps the sequence ids of the outcomes each one took.
+class MailboxReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    PingMailbox *mailbox = nullptr;
+    QList<QList<int>> drains;
+
+public slots:
+    void drainOutcomes()
+    {
+        QList<int> taken;
+        for (const PingOutcome &o : mailbox->take())
+            taken.append(o.job.sequence);
+        drains.append(taken);
+    }
+};
+
 class TestAnalysisEngine : public QObject
 {
     Q_OBJECT
@@ -145,6 +165,7 @@ private slots:
     void deletedOrReusedSlotDropsTheOutcome();
     void manualPingMessages();
     void socketFailureIsNotTheMachines();
+    void mailboxWakesOncePerWaitingBatch();
 };
 
 void TestAnalysisEngine::interval_data()
@@ -626,6 +647,33 @@ void TestAnalysisEngine::socketFailureIsNotTheMachines()
     QCOMPARE(b.n(1).sampleCount, 0);
     QCOMPARE(b.n(1).analysisState, int(StateAnswering));
     QCOMPARE(b.n(1).errorCount, 0);
+}
+
+void TestAnalysisEngine::mailboxWakesOncePerWaitingBatch()
+{
+    MailboxReceiver receiver;
+    auto mailbox = std::make_shared<PingMailbox>(&receiver);
+    receiver.mailbox = mailbox.get();
+    auto deliver = [&](int sequence) {
+        PingOutcome o;
+        o.job.sequence = quint16(sequence);
+        return mailbox->deliver(o);
+    };
+    // outcomes that arrive before the drain runs share its one call
+    QVERIFY(deliver(1));
+    QVERIFY(deliver(2));
+    QVERIFY(deliver(3));
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    QCOMPARE(receiver.drains, (QList<QList<int>>{{1, 2, 3}}));
+    // once drained, the next outcome calls again
+    QVERIFY(deliver(4));
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    QCOMPARE(receiver.drains, (QList<QList<int>>{{1, 2, 3}, {4}}));
+    // a closed mailbox drops what comes and calls nobody
+    mailbox->close();
+    QVERIFY(!deliver(5));
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    QCOMPARE(receiver.drains.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisEngine)
