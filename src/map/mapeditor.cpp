@@ -352,13 +352,17 @@ QList<int> MapEditor::bandNodes(const QPoint &a, const QPoint &b) const
 
 void MapEditor::setPreview(const QList<int> &ids)
 {
+    // only the machines that enter or leave the band are repainted
+    const QSet<int> wanted(ids.cbegin(), ids.cend());
     for (int id : std::as_const(m_preview))
-        if (NodeItem *item = m_scene.nodeItem(id))
-            item->setBandPreview(false);
-    m_preview = ids;
-    for (int id : std::as_const(m_preview))
-        if (NodeItem *item = m_scene.nodeItem(id))
-            item->setBandPreview(true);
+        if (!wanted.contains(id))
+            if (NodeItem *item = m_scene.nodeItem(id))
+                item->setBandPreview(false);
+    for (int id : wanted)
+        if (!m_preview.contains(id))
+            if (NodeItem *item = m_scene.nodeItem(id))
+                item->setBandPreview(true);
+    m_preview = wanted;
 }
 
 QList<int> MapEditor::bandChoice(const QPoint &corner, Qt::KeyboardModifiers mods) const
@@ -367,9 +371,12 @@ QList<int> MapEditor::bandChoice(const QPoint &corner, Qt::KeyboardModifiers mod
     QList<int> chosen;
     if (mods.testFlag(Qt::ControlModifier))
         chosen = m_bandPressSelection;
+    QSet<int> taken(chosen.cbegin(), chosen.cend());
     for (int id : bandNodes(m_bandAnchor, corner))
-        if (!chosen.contains(id))
+        if (!taken.contains(id)) {
+            taken.insert(id);
             chosen.append(id);
+        }
     return chosen;
 }
 

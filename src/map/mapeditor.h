@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
+#include <QSet>
 #include <QTimer>
 
 class MapPrompts;
@@ -113,5 +114,5 @@ private:
     bool m_banding = false;
     QPoint m_bandAnchor;
     QList<int> m_bandPressSelection;
-    QList<int> m_preview;
+    QSet<int> m_preview;
 };

@@ -22,6 +22,7 @@ private slots:
     void bandTakesPanelsByAnyCorner_data();
     void bandTakesPanelsByAnyCorner();
     void bandWithCtrlAddsOnce();
+    void bandPreviewFollowsTheBand();
     void groupDragStopsAtLeftEdgeOnly();
     void ctrlClickTogglesWithoutDrag();
     void plainClickSelectsOnlyAndMarksModified();
@@ -80,6 +81,34 @@ void TstMapEditing::bandWithCtrlAddsOnce()
     f.move(f.viewPoint(640, 400), Qt::ControlModifier);
     f.release(f.viewPoint(640, 400), Qt::ControlModifier);
     QCOMPARE(f.project.selection, (QList<int>{b, a, c}));
+}
+
+// While the band grows and shrinks, exactly the machines it would take are shown taken.
+void TstMapEditing::bandPreviewFollowsTheBand()
+{
+    MapFixture f;
+    const int a = f.add(300, 300), b = f.add(420, 300), c = f.add(540, 300);
+    auto previewed = [&] {
+        QList<int> on;
+        for (int id : {a, b, c})
+            if (f.map->scene()->nodeItem(id)->bandPreview())
+                on << id;
+        return on;
+    };
+    f.press(f.viewPoint(280, 280));
+    f.move(f.viewPoint(400, 400));
+    QCOMPARE(previewed(), (QList<int>{a}));
+    f.move(f.viewPoint(640, 400));
+    QCOMPARE(previewed(), (QList<int>{a, b, c}));
+    f.move(f.viewPoint(500, 400));
+    QCOMPARE(previewed(), (QList<int>{a, b}));
+    f.move(f.viewPoint(290, 290));
+    QCOMPARE(previewed(), QList<int>{});
+    f.move(f.viewPoint(520, 400));
+    QCOMPARE(previewed(), (QList<int>{a, b}));
+    f.release(f.viewPoint(520, 400));
+    QCOMPARE(previewed(), QList<int>{});
+    QCOMPARE(f.project.selection, (QList<int>{a, b}));
 }
 
 void TstMapEditing::groupDragStopsAtLeftEdgeOnly()
