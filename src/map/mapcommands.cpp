@@ -319,15 +319,7 @@ void MapCommands::deleteBranchLinks(bool askFirst)
                   QStringLiteral("Attention, all connections of the selected icons and their dependent branch icons "
                                  "will be deleted.\n\nDo you really want to eliminate the connections?")))
         return;
-    Topology topology(project);
-    const QList<int> selected = project.selection;
-    for (int id : selected) {
-        const Tico *n = project.node(id);
-        if (!n || !n->selected)
-            continue;
-        for (int b : topology.collectBranch(id))
-            topology.removeAllLinks(b);
-    }
+    Topology(project).deleteBranchConnections();
 }
 
 void MapCommands::unlinkAll()

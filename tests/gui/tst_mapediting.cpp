@@ -23,6 +23,7 @@ private slots:
     void bandTakesPanelsByAnyCorner();
     void bandWithCtrlAddsOnce();
     void bandPreviewFollowsTheBand();
+    void deleteBranchLinksAsksThenUnlinksBelow();
     void groupDragStopsAtLeftEdgeOnly();
     void ctrlClickTogglesWithoutDrag();
     void plainClickSelectsOnlyAndMarksModified();
@@ -109,6 +110,38 @@ void TstMapEditing::bandPreviewFollowsTheBand()
     f.release(f.viewPoint(520, 400));
     QCOMPARE(previewed(), QList<int>{});
     QCOMPARE(f.project.selection, (QList<int>{a, b}));
+}
+
+// "Delete all branch links": asked first, then every link below the selected machine goes; its own parent stays.
+void TstMapEditing::deleteBranchLinksAsksThenUnlinksBelow()
+{
+    MapFixture f;
+    const int a = f.add(300, 300), b = f.add(420, 300), c = f.add(540, 300);
+    Topology t(f.project);
+    QVERIFY(t.linkNodes(0, a));
+    QVERIFY(t.linkNodes(a, b));
+    QVERIFY(t.linkNodes(b, c));
+    MapCommands *commands = f.map->commands();
+
+    commands->deleteBranchLinks(false);   // nothing selected: not even asked
+    QVERIFY(f.prompts.questions.isEmpty());
+
+    f.project.selectNode(a);
+    f.prompts.answers = {false};
+    commands->deleteBranchLinks(true);
+    QCOMPARE(f.prompts.questions.size(), 1);
+    QVERIFY(f.prompts.questions.first().startsWith(QStringLiteral("Delete connections: Attention, all connections")));
+    QCOMPARE(f.map->scene()->linkItemCount(), 3);
+
+    f.prompts.answers = {true};
+    commands->deleteBranchLinks(false);
+    QCOMPARE(f.prompts.questions.size(), 2);
+    QCOMPARE(f.project.node(a)->parent, 0);
+    QCOMPARE(f.project.node(b)->parent, NoNode);
+    QCOMPARE(f.project.node(c)->parent, NoNode);
+    QCOMPARE(f.map->scene()->linkItemCount(), 1);
+    QVERIFY(f.map->scene()->linkItem(0, a));
+    QVERIFY(f.prompts.messages.isEmpty());
 }
 
 void TstMapEditing::groupDragStopsAtLeftEdgeOnly()
