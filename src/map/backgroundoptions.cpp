@@ -1,7 +1,6 @@
 #include "map/backgroundoptions.h"
 
 #include "map/digitbox.h"
-#include "map/mapcolors.h"
 #include "map/mapeditor.h"
 #include "map/mapprompts.h"
 #include "map/mapscene.h"

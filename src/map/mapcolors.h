@@ -2,13 +2,9 @@
 
 #include <QColor>
 
-// The project keeps colours as 0x00BBGGRR integers.
-inline QColor bgrToColor(quint32 bgr)
+// A project colour (0x00BBGGRR) as the map paints it. The map keeps its own name for
+// this: the alarm windows' converter lives in a library the map does not link.
+inline QColor mapColor(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-inline quint32 colorToBgr(const QColor &c)
-{
-    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
 }

@@ -46,7 +46,7 @@ MapScene::MapScene(Project &project, QObject *parent)
     m_band->setZValue(1e9);
     // a dotted blue outline over the map's hatched band brush
     m_band->setPen(QPen(QColor(0, 0, 255), 1, Qt::DotLine));
-    m_band->setBrush(QBrush(bgrToColor(0x00FFE1E8), Qt::DiagCrossPattern));
+    m_band->setBrush(QBrush(mapColor(0x00FFE1E8), Qt::DiagCrossPattern));
     m_band->setVisible(false);
     addItem(m_band);
 
@@ -184,7 +184,7 @@ void MapScene::setBackgroundPicture(const QImage &picture)
 
 void MapScene::applyLinkPen()
 {
-    m_linkPen = QPen(bgrToColor(m_project.settings.linkColor), qMax(1, m_project.settings.linkWidth),
+    m_linkPen = QPen(mapColor(m_project.settings.linkColor), qMax(1, m_project.settings.linkWidth),
                      Qt::SolidLine, Qt::FlatCap);
     for (QGraphicsLineItem *line : std::as_const(m_links))
         line->setPen(m_linkPen);
