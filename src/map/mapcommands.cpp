@@ -25,9 +25,7 @@
 
 namespace {
 
-// Texts of the twelve types in the menus that create machines.
-const char *const NewTexts[] = {"PC", "Portable PC", "Server", "Storage SVR", "CD/DVDs Rack", "Printer",
-                                "Router", "Switch", "HUB", "O.F. conversor", "Modem", "Camera"};
+// Texts of the twelve types in the menus that insert machines ("New" shows the types' own names).
 const char *const InsertMainTexts[] = {"PC", "Portable PC", "Server", "Storage SVR", "CD/DVDs Rack", "Printer",
                                        "Router", "Switch", "HUB", "OF conversor", "Modem", "Camera"};
 const char *const MenuTexts[] = {"PC", "Portable PC", "Server", "Storage SVR", "CD/DVDs Rack", "Printer",
@@ -40,10 +38,12 @@ const QString DeleteMachinesQuestion = QStringLiteral(
     "Warning: \nThe selected machines will be eliminated. Their connections will also be eliminated.\n\n"
     "Do you really want to eliminate the selected machines now?");
 
+// texts: the twelve entries by type - 1, or nullptr for the types' own names
 void fillTypeMenu(QMenu *menu, const char *const texts[], const std::function<void(int)> &run)
 {
     for (int type = 1; type <= 12; ++type) {
-        QAction *a = menu->addAction(QIcon(MapPictures::icon(type, 24)), QString::fromLatin1(texts[type - 1]));
+        const QString text = texts ? QString::fromLatin1(texts[type - 1]) : nodeTypeName(type);
+        QAction *a = menu->addAction(QIcon(MapPictures::icon(type, 24)), text);
         QObject::connect(a, &QAction::triggered, menu, [run, type] { run(type); });
     }
 }
@@ -172,7 +172,7 @@ QAction *MapCommands::iconSizeAction(int size, bool tool) const
 void MapCommands::buildMenus()
 {
     m_newMenu = new QMenu(QStringLiteral("New"));
-    fillTypeMenu(m_newMenu, NewTexts, [this](int t) { createMachine(t); });
+    fillTypeMenu(m_newMenu, nullptr, [this](int t) { createMachine(t); });
     m_insertMenu = new QMenu(QStringLiteral("Insert (before)..."));
     fillTypeMenu(m_insertMenu, InsertMainTexts, [this](int t) { insertBefore(t); });
     // View ▸ Icons size lists them from large to small

@@ -12,6 +12,7 @@
 #include "map/mapview.h"
 #include "map/mapwidget.h"
 #include "map/overview.h"
+#include "model/address.h"
 #include "model/projectfile.h"
 #include "model/topology.h"
 
@@ -37,8 +38,7 @@ long peakKiB()
 
 QString padded(int a, int b, int c, int d)
 {
-    auto p = [](int v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); };
-    return p(a) + QLatin1Char('.') + p(b) + QLatin1Char('.') + p(c) + QLatin1Char('.') + p(d);
+    return paddedFromIPv4((quint32(a) << 24) | (quint32(b) << 16) | (quint32(c) << 8) | quint32(d));
 }
 
 // Answers every question with OK and keeps quiet: nothing may block a measurement.

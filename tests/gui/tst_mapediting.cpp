@@ -10,6 +10,7 @@
 #include "model/topology.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -24,6 +25,7 @@ private slots:
     void bandWithCtrlAddsOnce();
     void bandPreviewFollowsTheBand();
     void deleteBranchLinksAsksThenUnlinksBelow();
+    void typeMenusShowTheirTexts();
     void groupDragStopsAtLeftEdgeOnly();
     void ctrlClickTogglesWithoutDrag();
     void plainClickSelectsOnlyAndMarksModified();
@@ -142,6 +144,28 @@ void TstMapEditing::deleteBranchLinksAsksThenUnlinksBelow()
     QCOMPARE(f.map->scene()->linkItemCount(), 1);
     QVERIFY(f.map->scene()->linkItem(0, a));
     QVERIFY(f.prompts.messages.isEmpty());
+}
+
+// The menus that make machines name the twelve types, each menu with its own spelling.
+void TstMapEditing::typeMenusShowTheirTexts()
+{
+    MapFixture f;
+    auto texts = [](const QMenu *menu) {
+        QStringList out;
+        for (const QAction *a : menu->actions())
+            out << a->text();
+        return out;
+    };
+    MapCommands *commands = f.map->commands();
+    QCOMPARE(texts(commands->newMenu()),
+             (QStringList{"PC", "Portable PC", "Server", "Storage SVR", "CD/DVDs Rack", "Printer", "Router", "Switch",
+                          "HUB", "O.F. conversor", "Modem", "Camera"}));
+    const QStringList insert = texts(commands->insertMenu());
+    QCOMPARE(insert.size(), 12);
+    QCOMPARE(insert.at(9), QStringLiteral("OF conversor"));
+    // the new menu's entries make their type
+    commands->newMenu()->actions().at(9)->trigger();
+    QCOMPARE(f.project.node(f.project.icos.size() - 1)->nodeType, 10);
 }
 
 void TstMapEditing::groupDragStopsAtLeftEdgeOnly()
