@@ -1,4 +1,5 @@
 #include "engine/analysisengine.h"
+#include "engine/livelog.h"
 
 // live log calls are wired in engine/analysislog.cpp
 
@@ -8,10 +9,6 @@ namespace {
 
 // Kinds of a processed outcome, as the reply source tells them.
 enum ResultKind { Answer = 0, CommError = 1, TimedOut = 2, Unreachable = 3, TtlExceeded = 4, OtherKind = 5 };
-
-constexpr quint32 Navy = 0x800000;
-constexpr quint32 Red = 0x0000FF;
-constexpr quint32 Black = 0x000000;
 
 // A machine the analysis pings: neither left out of it nor being removed.
 bool isAnalysed(const Tico &n)
@@ -439,8 +436,8 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
         emit m_project.nodeChanged(job.node);
         if (r.socketUnavailable && !m_socketFailureReported) {
             m_socketFailureReported = true;
-            logEntry({{recordTimeStamp(now()), Navy, false},
-                      {QStringLiteral("Pings cannot be sent: ") + r.errorText + QStringLiteral("\r\n"), Red, true}});
+            logEntry({{recordTimeStamp(now()), LogColor::Navy, false},
+                      {QStringLiteral("Pings cannot be sent: ") + r.errorText + QStringLiteral("\r\n"), LogColor::Red, true}});
             saveLog();
         }
         return;
@@ -599,11 +596,11 @@ void AnalysisEngine::raiseCondition(int index, int k)
         detail = ip + QStringLiteral(" at least in ") + count + QStringLiteral(" times");
         break;
     }
-    const LogRuns entry{{t + QStringLiteral(" "), Navy, false},
-                        {QStringLiteral("Error: "), Red, true},
-                        {prefix, Black, false},
-                        {n->machineName + QStringLiteral(" "), Black, true},
-                        {detail + QStringLiteral(".\r\n"), Black, false}};
+    const LogRuns entry{{t + QStringLiteral(" "), LogColor::Navy, false},
+                        {QStringLiteral("Error: "), LogColor::Red, true},
+                        {prefix, LogColor::Black, false},
+                        {n->machineName + QStringLiteral(" "), LogColor::Black, true},
+                        {detail + QStringLiteral(".\r\n"), LogColor::Black, false}};
     logEntry(entry);
     // the day's file is saved after the error entry whether or not an action is on
     saveLog();
