@@ -40,6 +40,24 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+// Times `rounds` writes of the whole log as one new document, built from the
+// entries each time as a whole save builds it; false when a write fails.
+template<typename Write>
+bool timeWholeWrites(const LiveLog &log, int rounds, Write write, std::vector<double> *times)
+{
+    QElapsedTimer t;
+    for (int r = 0; r < rounds; ++r) {
+        t.start();
+        LogRuns all;
+        for (const LogRuns &e : log.entries())
+            all += e;
+        if (!write(RtfWriter::document(all)))
+            return false;
+        times->push_back(double(t.nsecsElapsed()) / 1000.0);
+    }
+    return true;
+}
+
 struct Row {
     int entries;
     qint64 fileBytes;
@@ -71,34 +89,22 @@ bool measure(const QString &folder, int entries, int rounds, Row *row)
             return false;
         }
     }
+    const QString wholePath = folder + QStringLiteral("/whole.log.doc");
+    const int wholeRounds = std::max(5, rounds / 10);
     // the whole log as one new document, written the way a whole save writes it
     std::vector<double> wholes;
-    const QString wholePath = folder + QStringLiteral("/whole.log.doc");
-    for (int r = 0; r < std::max(5, rounds / 10); ++r) {
-        t.start();
-        LogRuns all;
-        for (const LogRuns &e : log.entries())
-            all += e;
-        const QByteArray doc = RtfWriter::document(all);
+    const bool savedWhole = timeWholeWrites(log, wholeRounds, [&](const QByteArray &doc) {
         QSaveFile f(wholePath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(doc) != doc.size() || !f.commit())
-            return false;
-        wholes.push_back(double(t.nsecsElapsed()) / 1000.0);
-    }
+        return f.open(QIODevice::WriteOnly) && f.write(doc) == doc.size() && f.commit();
+    }, &wholes);
     // the same without the replace-in-one-step and its sync to disk: the text alone
     std::vector<double> plainWholes;
-    for (int r = 0; r < std::max(5, rounds / 10); ++r) {
-        t.start();
-        LogRuns all;
-        for (const LogRuns &e : log.entries())
-            all += e;
-        const QByteArray doc = RtfWriter::document(all);
+    const bool wroteWhole = savedWhole && timeWholeWrites(log, wholeRounds, [&](const QByteArray &doc) {
         QFile f(wholePath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(doc) != doc.size())
-            return false;
-        f.close();
-        plainWholes.push_back(double(t.nsecsElapsed()) / 1000.0);
-    }
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(doc) == doc.size();
+    }, &plainWholes);
+    if (!wroteWhole)
+        return false;
     // the file must still be one document holding every entry
     RtfReader reader;
     QFile file(log.dailyLogPath());
