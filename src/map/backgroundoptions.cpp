@@ -273,7 +273,6 @@ void BackgroundOptions::showing()
         rebuildPreview();
     }
     m_saved.preview = m_preview;
-    m_saved.previewSize = m_preview.size();
     m_saved.workSize = m_workSize;
     m_saved.work = m_work;
     m_saved.width = m_width->text();

@@ -86,7 +86,7 @@ private:
 
     struct Saved {
         QImage preview;
-        QSize previewSize, workSize;
+        QSize workSize;
         QImage work;
         QString width, height;
         bool personalized = true, fit = false, maintain = true, stretch = false;

@@ -126,7 +126,6 @@ void MapEditor::nodePressed(int id, Qt::MouseButton button, Qt::KeyboardModifier
     if (!n)
         return;
     m_pressNode = id;
-    m_pressButton = button;
     m_pickAtPress = m_pickMode != PickMode::None;
     if (m_pickMode == PickMode::AlignVertical || m_pickMode == PickMode::AlignHorizontal) {
         m_alignReference = id;

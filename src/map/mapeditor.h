@@ -101,7 +101,6 @@ private:
 
     // press and drag
     int m_pressNode = -1;
-    Qt::MouseButton m_pressButton = Qt::NoButton;
     bool m_ctrlAtPress = false;
     QPoint m_pressPosition{1000000, 1000000};
     QPointF m_pressMouse;
