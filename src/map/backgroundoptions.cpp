@@ -563,7 +563,6 @@ bool BackgroundOptions::apply()
     MapScene *scene = &m_editor->scene();
     m_project.settings.backgroundWidth = w;
     m_project.settings.backgroundHeight = h;
-    m_overview->setImageSize(m_preview.size());
     if (!m_project.settings.backgroundImageFile.isEmpty() && m_project.settings.linkColor != 0 && !m_loading) {
         if (prompts.question(this, QStringLiteral("Connections color"),
                 QStringLiteral("Warning:\nit is recommended that you change the connections color to a darker one,\n "
@@ -573,6 +572,8 @@ bool BackgroundOptions::apply()
                                "to black color?")))
             m_project.settings.linkColor = 0;
     }
+    // each of these asks the overview for a rebuild; it is done once, at the end
+    m_overview->setImageSize(m_preview.size());
     scene->setMapSize(w, h);
     scene->setBackgroundPicture(m_project.settings.backgroundImageFile.isEmpty() ? QImage() : m_work);
     scene->redrawMap();

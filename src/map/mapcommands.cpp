@@ -369,10 +369,9 @@ void MapCommands::redrawAll()
 
 void MapCommands::clearBackground()
 {
+    // dropImage() forgets the file; the scene repaints and tells the overview
     m_map->backgroundOptions()->dropImage();
-    m_map->project().settings.backgroundImageFile.clear();
     m_map->scene()->setBackgroundPicture(QImage());
-    m_map->scene()->redrawMap();
 }
 
 void MapCommands::installDeleteKey(QWidget *window)

@@ -294,7 +294,7 @@ void MapEditor::mouseReleased(int idUnderMouse, Qt::MouseButton button, Qt::Keyb
             m_doubleClick = false;
             emit propertiesRequested(m_project.selection.first());
         }
-        emit m_scene.overviewChanged();
+        // moves and selection changes reach the overview through the project's signals
     }
     if (m_pickMode != PickMode::None)
         setPickMode(PickMode::None);

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
 Overview::Overview(MapScene *scene, MapView *view, QWidget *parent)
     : QWidget(parent), m_scene(scene), m_view(view)
@@ -17,6 +16,9 @@ Overview::Overview(MapScene *scene, MapView *view, QWidget *parent)
     setFixedSize(m_size);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_rebuildTimer.setSingleShot(true);
+    m_rebuildTimer.setInterval(0);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &Overview::rebuildOverview);
     connect(scene, &MapScene::overviewChanged, this, &Overview::scheduleRebuild);
     connect(view, &MapView::scrolled, this, qOverload<>(&QWidget::update));
     connect(view, &MapView::resized, this, qOverload<>(&QWidget::update));
@@ -29,20 +31,18 @@ void Overview::setImageSize(const QSize &size)
         return;
     m_size = size;
     setFixedSize(size);
-    rebuildOverview();
+    scheduleRebuild();
 }
 
 void Overview::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, &Overview::rebuildOverview);
+    if (!m_rebuildTimer.isActive())
+        m_rebuildTimer.start();
 }
 
 void Overview::rebuildOverview()
 {
-    m_rebuildPending = false;
+    m_rebuildTimer.stop();
     const QSize map = m_scene->mapSize();
     QImage image(m_size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -120,6 +120,8 @@ QRect Overview::frameRect() const
 void Overview::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (m_picture.size() != size())
+        p.fillRect(rect(), Qt::white);   // resized, the new picture is on its way
     p.drawImage(0, 0, m_picture);
     const QRect frame = frameRect();
     if (frame.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 class MapScene;
@@ -18,6 +19,7 @@ public:
     Overview(MapScene *scene, MapView *view, QWidget *parent = nullptr);
 
     // The overview image's size: 140 x 105 until the background changes, then the preview's.
+    // The picture is rebuilt for it on the next event-loop turn (or by rebuildOverview()).
     void setImageSize(const QSize &size);
     QSize imageSize() const { return m_size; }
 
@@ -25,7 +27,8 @@ public:
     QRect frameRect() const;
     bool frameVisible() const;
 
-    // Rebuilds the reduced picture now (it is otherwise rebuilt once per event-loop turn after changes).
+    // Rebuilds the reduced picture now (it is otherwise rebuilt once per event-loop turn after
+    // changes); a rebuild already waiting for the event loop is dropped.
     void rebuildOverview();
     const QImage &picture() const { return m_picture; }
 
@@ -53,7 +56,7 @@ private:
     QImage m_picture;
     QImage m_scaledBackground;
     qint64 m_scaledKey = 0;     // cacheKey() of the picture it was made from
-    bool m_rebuildPending = false;
+    QTimer m_rebuildTimer;      // one rebuild per event-loop turn
     bool m_framePressed = false;
     QPointF m_grab;         // press point inside the frame
     QPointF m_dragFrame;    // the frame's left top while dragged

@@ -28,6 +28,7 @@ private slots:
     void cancelRestores();
     void projectOpensWithItsBackground();
     void openedThenNewProjectShowTheirMachines();
+    void applyLeavesTheOverviewBuilt();
 
 private:
     QString writePlan(const QString &name, QSize size, const char *format);
@@ -246,6 +247,28 @@ void TstMapBackground::openedThenNewProjectShowTheirMachines()
     QCOMPARE(scene->nodeItem(0)->pos(), QPointF(30, 100));
     QCOMPARE(scene->mapSize(), QSize(f.project.settings.backgroundWidth, f.project.settings.backgroundHeight));
     QCOMPARE(scene->items().size(), 2);   // the local machine and the hidden band
+}
+
+// Apply leaves the overview showing the new background at the preview's size, with no rebuild left waiting.
+void TstMapBackground::applyLeavesTheOverviewBuilt()
+{
+    MapFixture f;
+    BackgroundOptions *w = f.map->backgroundOptions();
+    Overview *o = f.map->overview();
+    f.prompts.nextFile = writePlan(QStringLiteral("wide.bmp"), QSize(1600, 800), "BMP");
+    w->showing();
+    QVERIFY(w->browse());
+    w->fitButton()->click();
+    f.prompts.answers = {true};
+    QVERIFY(w->apply());
+    QCOMPARE(o->imageSize(), QSize(140, 70));
+    QCOMPARE(o->picture().size(), QSize(140, 70));
+    const QColor shown = o->picture().pixelColor(120, 60);
+    QVERIFY2(shown.red() > 150 && shown.green() < 60, qPrintable(shown.name()));
+    const qint64 built = o->picture().cacheKey();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(o->picture().cacheKey(), built);
 }
 
 QTEST_MAIN(TstMapBackground)

@@ -216,7 +216,7 @@ void TstMapRender::overviewFollowsBackgroundAndSize()
     o->rebuildOverview();
     QCOMPARE(o->picture().pixelColor(probe), QColor(Qt::blue));
     o->setImageSize(QSize(140, 80));
-    QCOMPARE(o->picture().size(), QSize(140, 80));
+    QTRY_COMPARE(o->picture().size(), QSize(140, 80));   // rebuilt on the next turn
     QCOMPARE(o->picture().pixelColor(QPoint(139, 79)), QColor(Qt::blue));   // the whole overview is covered
     scene->setBackgroundPicture(QImage());
     o->rebuildOverview();
