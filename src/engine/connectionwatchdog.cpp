@@ -7,11 +7,16 @@
 #include "net/localhost.h"
 
 
+QString MiHiloComprobarConexion::paddedAddress(const AddressLookup &lookup)
+{
+    const QString address = lookup ? lookup() : QString();
+    const QString padded = address.isEmpty() ? NoAddressText : padAddress(address);
+    return isValidAddress(padded) ? padded : NoAddressText;
+}
+
 void MiHiloComprobarConexion::run()
 {
-    const QString address = m_lookup ? m_lookup() : QString();
-    const QString padded = address.isEmpty() ? NoAddressText : padAddress(address);
-    emit probed(isValidAddress(padded) ? padded : NoAddressText);
+    emit probed(paddedAddress(m_lookup));
 }
 
 ConnectionWatchdog::ConnectionWatchdog(Project &project, AnalysisEngine &engine, LiveLog &log, QObject *parent)
@@ -48,9 +53,14 @@ QString ConnectionWatchdog::localAddress()
     return a.isNull() ? QString() : a.toString();
 }
 
+MiHiloComprobarConexion::AddressLookup ConnectionWatchdog::addressLookup() const
+{
+    return m_addressLookup ? m_addressLookup : &ConnectionWatchdog::localAddress;
+}
+
 void ConnectionWatchdog::Timer7Timer()
 {
-    auto *probe = new MiHiloComprobarConexion(m_addressLookup ? m_addressLookup : &ConnectionWatchdog::localAddress);
+    auto *probe = new MiHiloComprobarConexion(addressLookup());
     connect(probe, &MiHiloComprobarConexion::probed, this, &ConnectionWatchdog::probeResult);
     connect(probe, &QThread::finished, this, [this, probe] {
         if (m_probes.remove(probe))
@@ -75,6 +85,10 @@ void ConnectionWatchdog::Timer7Timer()
 
 void ConnectionWatchdog::connectionBack()
 {
+    // The tick's probe reports later, after the return actions have composed
+    // their mail: the address comes from the same interface lookup, now (a local
+    // query, no network traffic).
+    showLocalAddress(MiHiloComprobarConexion::paddedAddress(addressLookup()));
     if (m_engine.silentFirstRefusal() && m_startAnalysisOnLoad) {
         m_engine.setSilentFirstRefusal(false);
         m_engine.setResumeAfterReconnect(true);
@@ -113,7 +127,7 @@ void ConnectionWatchdog::connectionLost()
         m_scrollToEnd();
 }
 
-void ConnectionWatchdog::probeResult(const QString &padded)
+void ConnectionWatchdog::showLocalAddress(const QString &padded)
 {
     if (Tico *local = m_project.localNode()) {
         if (local->addressLabel != padded) {
@@ -122,5 +136,10 @@ void ConnectionWatchdog::probeResult(const QString &padded)
             emit localAddressChanged(padded);
         }
     }
+}
+
+void ConnectionWatchdog::probeResult(const QString &padded)
+{
+    showLocalAddress(padded);
     m_engine.setNetworkConnected(padded != NoAddressText);
 }

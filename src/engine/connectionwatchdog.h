@@ -25,6 +25,9 @@ public:
     explicit MiHiloComprobarConexion(AddressLookup lookup, QObject *parent = nullptr)
         : QThread(parent), m_lookup(std::move(lookup)) {}
 
+    // The lookup's address zero-padded, or "---.---.---.---" when it finds none or one that is not valid.
+    static QString paddedAddress(const AddressLookup &lookup);
+
 signals:
     void probed(const QString &paddedAddress);   // "---.---.---.---" when this computer has none
 
@@ -80,6 +83,9 @@ private slots:
 private:
     void connectionBack();
     void connectionLost();
+    MiHiloComprobarConexion::AddressLookup addressLookup() const;
+    // Sets the local machine's address label (and tells the views) when it changed.
+    void showLocalAddress(const QString &paddedAddress);
 
     Project &m_project;
     AnalysisEngine &m_engine;

@@ -1,6 +1,7 @@
 // The connection watchdog inside the test network: the client namespace's
 // interface taken down pauses a running analysis with the red entry and the
-// loss actions; brought up again it resumes it with the green entry.
+// loss actions; brought up again it resumes it with the green entry and the
+// return mail names this computer's address.
 #include "engine/alarmactions.h"
 #include "engine/connectionwatchdog.h"
 #include "net/localhost.h"
@@ -136,6 +137,15 @@ void TestWatchdogNet::lossPausesAndReturnResumes()
     project.settings.lostSoundFile = wav.fileName();
     project.settings.lostSoundOnce = false;
     project.settings.restoredShowWindow = true;
+    project.settings.restoredSendMail = true;
+    project.settings.restoredMailList = QStringLiteral("noc@example.org");
+    MailAccount account;
+    account.server = QStringLiteral("127.0.0.1");
+    account.port = QStringLiteral("2525");
+    account.fromAddress = QStringLiteral("monitor@example.org");
+    actions.setMailAccount(account);
+    QList<MailMessage> mails;   // composed, not sent
+    actions.setMailSender([&](const SmtpSettings &, const MailMessage &m) { mails << m; });
 
     project.createNode(40, 200);
     project.node(0)->addressLabel = NoAddressText;
@@ -196,6 +206,10 @@ void TestWatchdogNet::lossPausesAndReturnResumes()
     QVERIFY(engine.cycleTimer().isActive());
     QVERIFY(!engine.resumeAfterReconnect());
     QCOMPARE(surface.calls.last(), QStringLiteral("connection window: The NETWORK connecti"));
+    // the return mail, composed in the tick that saw the return, names this computer's address
+    QCOMPARE(mails.size(), 1);
+    const QString body = mails[0].body.join(u'\n');
+    QVERIFY2(body.endsWith(QStringLiteral(" IP:") + padAddress(Client)), qPrintable(body));
     QVERIFY(waitFor([&] { return project.node(0)->addressLabel == padAddress(Client); }, 3000));
     // the analysis goes on: the host answers again
     const int samples = project.node(host)->sampleCount;
