@@ -268,6 +268,11 @@ void MiHiloMail::run()
         const SmtpClient::Outcome out = SmtpClient::send(settings, m_message, &m_abort, &s_abortAll);
         switch (out.result) {
         case SmtpClient::Result::Sent:
+            // opportunistic TLS that fell back to a plain session says so, once
+            if (!out.unencryptedReason.isEmpty())
+                emit logLine(QStringLiteral("Mail: The message went to the SMTP server ") + server
+                             + QStringLiteral(" unencrypted: the encrypted session (STARTTLS) failed: ")
+                             + out.unencryptedReason);
             emit sent();
             return;
         case SmtpClient::Result::Aborted:

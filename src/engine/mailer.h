@@ -58,7 +58,8 @@ QString testMailRefusal();
 
 // One message on its way: connects, retrying every 200 ms while the server
 // cannot be reached, gives up after the retry window (30 s by default), sends,
-// and frees itself. Failures become log lines (signal logLine, purple in the log).
+// and frees itself. Failures become log lines (signal logLine, purple in the log),
+// and so does a message that went unencrypted because the offered STARTTLS failed.
 // Every mail thread ends soon after abortAll(): the flag is read between
 // attempts and by libcurl's progress callback.
 class MiHiloMail : public QThread
@@ -85,7 +86,7 @@ public:
 
 signals:
     void logLine(const QString &text);
-    // Nothing logged: the message was accepted by the server.
+    // The message was accepted by the server (logged only when it went unencrypted after a failed STARTTLS).
     void sent();
 
 protected:

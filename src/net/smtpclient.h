@@ -25,8 +25,10 @@ struct MailMessage {
 
 // Whether the connection must be encrypted before anything else is said.
 enum class SmtpTls {
-    Try,        // STARTTLS when the server offers it, plain otherwise
-    Required,   // STARTTLS or nothing: the login never travels in clear
+    Opportunistic,   // STARTTLS when the server offers it; when the upgrade or its certificate
+                     // check fails, the message goes over a new plain session (never with a login)
+    Try,             // STARTTLS when the server offers it, plain otherwise; a failed upgrade fails the send
+    Required,        // STARTTLS or nothing: the login never travels in clear
 };
 
 // Where and how a message goes. Port 465 is SMTP over TLS from the first byte.
@@ -42,8 +44,9 @@ struct SmtpSettings {
     int transferTimeoutMs = 60000;
 };
 
-// The TLS a server needs: with a login, TLS is required unless the server is on
-// this computer's loopback ("localhost", 127.0.0.0/8, ::1).
+// The TLS a server needs: without a login, opportunistic; with a login, TLS is
+// required unless the server is on this computer's loopback ("localhost",
+// 127.0.0.0/8, ::1), where it is used when offered and must then verify.
 SmtpTls smtpTlsFor(const QString &server, bool authenticate);
 bool isLoopbackServer(const QString &server);
 
@@ -70,9 +73,14 @@ public:
     struct Outcome {
         Result result = Result::SendFailed;
         QString errorText;   // libcurl's text and the server's reply, or our reason
+        // Sent over a plain session because the offered STARTTLS failed (opportunistic
+        // TLS only): why the encrypted session failed. Empty otherwise.
+        QString unencryptedReason;
     };
 
     // Sends the message. `abort` (may be null) is checked while libcurl works.
+    // A message without a recipient address is never handed to the server
+    // (SendFailed, the server not contacted). Server replies are never printed.
     static Outcome send(const SmtpSettings &settings, const MailMessage &message,
                         const std::atomic<bool> *abort = nullptr, const std::atomic<bool> *abortAll = nullptr);
 };

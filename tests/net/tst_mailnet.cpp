@@ -1,6 +1,7 @@
 // Mail to a real SMTP server (aiosmtpd) on the loopback of the test network's
 // client namespace: plain, AUTH LOGIN, STARTTLS with a certificate of our own,
-// TLS from the first byte, a refused recipient, a closed port, an abort.
+// optional STARTTLS with a certificate nobody trusts, TLS from the first byte,
+// a refused recipient, no recipient at all, a closed port, an abort.
 // No other SMTP server is ever contacted.
 #include "engine/alarmactions.h"
 #include "engine/mailer.h"
@@ -15,6 +16,10 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +75,14 @@ public:
     }
     int port() const { return m_port; }
     QByteArray output() { return m_output + m_process.readAll(); }
+    // The server's connection and login lines ("connect", "auth LOGIN alarm tls=False"), oldest first.
+    QStringList events() const
+    {
+        QFile f(QDir(m_spool).filePath(QStringLiteral("events.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
     // The messages the server accepted, oldest first.
     QList<QJsonObject> messages() const
     {
@@ -97,6 +110,43 @@ QStringList strings(const QJsonValue &v)
         out << e.toString();
     return out;
 }
+
+// What this process writes to its standard output while it lives (file descriptor 1
+// redirected to a temporary file, put back by text() or at the end).
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        if (m_saved >= 0)
+            ::dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    ~StdoutCapture() { restore(); }
+    bool active() const { return m_saved >= 0; }
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 // Waits for the mail threads to end while the event loop delivers their log lines.
 bool settleMail(int ms = 20000)
@@ -143,6 +193,10 @@ private slots:
     void loginIsRequiredAndHappens();
     void startTlsWithATrustedCertificate_data();
     void startTlsWithATrustedCertificate();
+    void untrustedOptionalTls_data();
+    void untrustedOptionalTls();
+    void noRecipientIsNeverSent_data();
+    void noRecipientIsNeverSent();
     void implicitTlsOnPort465();
     void noLoginInClearWhereTlsIsRequired();
     void refusedRecipient();
@@ -317,6 +371,130 @@ void TestMailNet::startTlsWithATrustedCertificate()
     }
 }
 
+void TestMailNet::untrustedOptionalTls_data()
+{
+    QTest::addColumn<bool>("authenticate");
+    QTest::addColumn<bool>("trusted");     // the certificate given as the account's extra trust
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("no login: the upgrade fails, the mail goes in clear") << false << false << true << false;
+    QTest::newRow("no login: a trusted certificate, encrypted") << false << true << true << true;
+    QTest::newRow("login: refused, never in clear") << true << false << false << false;
+}
+
+// A relay that offers STARTTLS with a self-signed certificate and lets clients
+// go on without it, and takes mail with or without a login.
+void TestMailNet::untrustedOptionalTls()
+{
+    QFETCH(bool, authenticate);
+    QFETCH(bool, trusted);
+    QFETCH(bool, delivered);
+    QFETCH(bool, encrypted);
+    SmtpServer server(spool());
+    QVERIFY2(server.start(freePort(), {"--optional-starttls", m_cert, m_key, "--login", "alarm:secret", "--login-optional"}),
+             server.output().constData());
+    MailAccount account;
+    account.fromAddress = QStringLiteral("monitor@example.org");
+    account.server = Loopback;
+    account.port = QString::number(server.port());
+    account.user = QStringLiteral("alarm");
+    account.password = scramblePassword(QStringLiteral("secret"));
+    account.authenticate = authenticate;
+    account.caFile = trusted ? m_cert : QString();
+    SmtpSettings settings;
+    QVERIFY(setupSmtp(account, &settings));
+    MailMessage message;
+    message.fromAddress = account.fromAddress;
+    message.recipients = mailRecipients(QStringLiteral("noc@example.org"));
+    message.subject = QStringLiteral("relay");
+    message.body = QStringList{QStringLiteral("x")};
+    LiveLog log;
+    startMailThread(settings, message, &log);
+    QVERIFY(settleMail());
+
+    const QList<QJsonObject> got = server.messages();
+    QCOMPARE(got.size(), delivered ? 1 : 0);
+    if (delivered) {
+        QCOMPARE(got[0]["tls"].toBool(), encrypted);
+        QCOMPARE(got[0]["subject"].toString(), QStringLiteral("relay"));
+    }
+    QStringList lines;
+    for (const LogRuns &entry : log.entries())
+        for (const LogRun &run : entry)
+            lines << run.text;
+    if (delivered && encrypted) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'|')));
+    } else if (delivered) {
+        // one line says that the message went unencrypted, and why
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(u"Mail: The message went to the SMTP server 127.0.0.1 unencrypted: "),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains(u"certificate", Qt::CaseInsensitive), qPrintable(lines[0]));
+        QCOMPARE(log.entries()[0][0].color, LogColor::Purple);
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(u"Mail: Error when connecting to the SMTP server: 127.0.0.1. Error: "),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains(u"certificate", Qt::CaseInsensitive), qPrintable(lines[0]));
+        // the login was never tried: not in clear, not at all
+        QCOMPARE(server.events(), QStringList{"connect"});
+    }
+    if (!authenticate)
+        QVERIFY(server.events().filter(u"auth").isEmpty());
+}
+
+void TestMailNet::noRecipientIsNeverSent_data()
+{
+    QTest::addColumn<QString>("addressList");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "  ";
+    QTest::newRow("one comma") << ",";
+    QTest::newRow("commas and blanks") << " , ,";
+}
+
+void TestMailNet::noRecipientIsNeverSent()
+{
+    QFETCH(QString, addressList);
+    SmtpServer server(spool());
+    QVERIFY2(server.start(freePort(), {}), server.output().constData());
+    MailAccount account;
+    account.fromAddress = QStringLiteral("monitor@example.org");
+    account.server = Loopback;
+    account.port = QString::number(server.port());
+    SmtpSettings settings;
+    QVERIFY(setupSmtp(account, &settings));
+    MailMessage message;
+    message.fromAddress = account.fromAddress;
+    message.recipients = mailRecipients(addressList);
+    message.subject = QStringLiteral("nobody");
+    message.body = QStringList{QStringLiteral("x")};
+
+    LiveLog log;
+    auto *thread = new MiHiloMail(settings, message);
+    QObject::connect(thread, &MiHiloMail::logLine, &log,
+                     [&log](const QString &text) { log.AppendEntry({{text, LogColor::Purple, false}}); });
+    QSignalSpy sent(thread, &MiHiloMail::sent);
+    QByteArray printed;
+    {
+        StdoutCapture capture;
+        QVERIFY(capture.active());
+        thread->start();
+        const bool ended = thread->wait(20000);
+        printed = capture.text();
+        QVERIFY(ended);
+    }
+    QCoreApplication::processEvents();
+    delete thread;
+
+    QCOMPARE(sent.size(), 0);
+    QCOMPARE(log.entries().size(), 1);
+    const QString line = log.entries()[0][0].text;
+    QCOMPARE(line, QStringLiteral("Mail: Error when connecting to the SMTP server: 127.0.0.1. Error: the message has no recipient"));
+    QVERIFY2(server.events().isEmpty(), qPrintable(server.events().join(u'|')));
+    QVERIFY(server.messages().isEmpty());
+    QVERIFY2(printed.isEmpty(), printed.constData());
+}
+
 void TestMailNet::implicitTlsOnPort465()
 {
     SmtpServer server(spool());
@@ -433,6 +611,7 @@ void TestMailNet::abortEndsARetryingThread()
     s.server = Loopback;
     s.port = freePort();
     MailMessage m;
+    m.recipients = mailRecipients(QStringLiteral("noc@example.org"));   // without one nothing is tried
     auto *thread = new MiHiloMail(s, m);
     thread->setRetryWindow(600000);
     QSignalSpy lines(thread, &MiHiloMail::logLine);

@@ -235,16 +235,19 @@ void TestMailMessage::clientSettings_data()
     QTest::addColumn<bool>("authenticate");
     QTest::addColumn<bool>("usable");
     QTest::addColumn<int>("portNumber");
-    QTest::addColumn<bool>("tlsRequired");
-    QTest::newRow("plain") << "mail.example.org" << "25" << false << true << 25 << false;
-    QTest::newRow("login needs TLS") << "mail.example.org" << "587" << true << true << 587 << true;
-    QTest::newRow("login on loopback") << "127.0.0.1" << "2525" << true << true << 2525 << false;
-    QTest::newRow("login on localhost") << "localhost" << "2525" << true << true << 2525 << false;
-    QTest::newRow("login on 127.x") << "127.4.5.6" << "2525" << true << true << 2525 << false;
-    QTest::newRow("login on own address") << "10.213.0.2" << "2525" << true << true << 2525 << true;
-    QTest::newRow("port not a number") << "mail.example.org" << "25a" << false << false << 0 << false;
-    QTest::newRow("port blank") << "mail.example.org" << "" << false << false << 0 << false;
-    QTest::newRow("port out of range") << "mail.example.org" << "70000" << false << false << 0 << false;
+    // "opportunistic": STARTTLS when offered, a plain session when it fails; "try": STARTTLS
+    // when offered, and then it must succeed; "required": STARTTLS or nothing
+    QTest::addColumn<QString>("tls");
+    QTest::newRow("plain") << "mail.example.org" << "25" << false << true << 25 << "opportunistic";
+    QTest::newRow("no login on loopback") << "127.0.0.1" << "2525" << false << true << 2525 << "opportunistic";
+    QTest::newRow("login needs TLS") << "mail.example.org" << "587" << true << true << 587 << "required";
+    QTest::newRow("login on loopback") << "127.0.0.1" << "2525" << true << true << 2525 << "try";
+    QTest::newRow("login on localhost") << "localhost" << "2525" << true << true << 2525 << "try";
+    QTest::newRow("login on 127.x") << "127.4.5.6" << "2525" << true << true << 2525 << "try";
+    QTest::newRow("login on own address") << "10.213.0.2" << "2525" << true << true << 2525 << "required";
+    QTest::newRow("port not a number") << "mail.example.org" << "25a" << false << false << 0 << "";
+    QTest::newRow("port blank") << "mail.example.org" << "" << false << false << 0 << "";
+    QTest::newRow("port out of range") << "mail.example.org" << "70000" << false << false << 0 << "";
 }
 
 void TestMailMessage::clientSettings()
@@ -254,7 +257,7 @@ void TestMailMessage::clientSettings()
     QFETCH(bool, authenticate);
     QFETCH(bool, usable);
     QFETCH(int, portNumber);
-    QFETCH(bool, tlsRequired);
+    QFETCH(QString, tls);
     MailAccount a;
     a.server = server;
     a.port = port;
@@ -272,7 +275,8 @@ void TestMailMessage::clientSettings()
     QCOMPARE(s.user, QStringLiteral("user"));
     QCOMPARE(s.password, QStringLiteral("s3cret"));
     QCOMPARE(s.authenticate, authenticate);
-    QCOMPARE(s.tls == SmtpTls::Required, tlsRequired);
+    const char *mode = s.tls == SmtpTls::Opportunistic ? "opportunistic" : s.tls == SmtpTls::Try ? "try" : "required";
+    QCOMPARE(QString::fromLatin1(mode), tls);
 }
 
 void TestMailMessage::storedPassword()
