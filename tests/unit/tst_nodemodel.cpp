@@ -23,6 +23,8 @@ private slots:
     void recordTimeStampForm();
     void averageDoesNotOverflow();
     void exclusion();
+    void inclusion_data();
+    void inclusion();
     void iconSize();
     void selectionRemovalMovesLastIntoGap();
     void closeAndNewProjectResetRules();
@@ -275,6 +277,57 @@ void TestNodeModel::exclusion()
     p.excludeNode(id);
     p.includeNode(id);
     QCOMPARE(n.analysisState, int(StateNotAnalysed));
+}
+
+// "Continue analyzing this machine." puts every machine it is given in state 1 with a
+// valid address, else 0, whatever its state was; a machine being deleted stays out.
+void TestNodeModel::inclusion_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("validAddress");
+    QTest::addColumn<int>("expected");
+    const struct {
+        const char *name;
+        int state;
+    } states[] = {{"not analysed", StateNotAnalysed}, {"answering", StateAnswering},
+                  {"not answering", StateNotAnswering}, {"excluded", StateExcluded},
+                  {"being deleted", StateDeleting}};
+    for (const auto &st : states) {
+        for (bool valid : {true, false}) {
+            const int expected = st.state == StateDeleting ? int(StateDeleting)
+                                 : valid                   ? int(StateAnswering)
+                                                           : int(StateNotAnalysed);
+            QTest::addRow("%s, %s address", st.name, valid ? "valid" : "no")
+                << false << st.state << valid << expected;
+        }
+    }
+    // the local machine after a start without a network, once it has an address
+    QTest::newRow("local machine, not analysed, valid address")
+        << true << int(StateNotAnalysed) << true << int(StateAnswering);
+    QTest::newRow("local machine, not analysed, no address")
+        << true << int(StateNotAnalysed) << false << int(StateNotAnalysed);
+}
+
+void TestNodeModel::inclusion()
+{
+    QFETCH(bool, local);
+    QFETCH(int, state);
+    QFETCH(bool, validAddress);
+    QFETCH(int, expected);
+    Project p;
+    p.createNode(40, 200);
+    const int id = local ? 0 : p.createNode(30, 30);
+    Tico &n = *p.node(id);
+    n.addressLabel = validAddress ? QStringLiteral("010.000.000.001") : NoAddressText;
+    n.analysisState = state;
+    QSignalSpy changed(&p, &Project::nodeChanged);
+    p.includeNode(id);
+    QCOMPARE(n.analysisState, expected);
+    // the icon is redrawn for every machine the command acted on
+    QCOMPARE(changed.size(), state == StateDeleting ? 0 : 1);
+    if (!changed.isEmpty())
+        QCOMPARE(changed.first().first().toInt(), id);
 }
 
 void TestNodeModel::iconSize()
