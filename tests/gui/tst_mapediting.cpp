@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -36,6 +37,8 @@ private slots:
     void overviewPressNearRightEdge();
     void paletteGuard();
     void deleteKeyIgnoredInTextBox();
+    void deleteKeyRunsOnce_data();
+    void deleteKeyRunsOnce();
     void deleteManyHidesMap();
     void doubleClickAsksForProperties();
 };
@@ -358,6 +361,40 @@ void TstMapEditing::deleteKeyIgnoredInTextBox()
     QCOMPARE(f.prompts.questions.size(), 1);
     QVERIFY(!f.project.node(id));
     f.map->setParent(nullptr);
+}
+
+void TstMapEditing::deleteKeyRunsOnce_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Cancel keeps the machine") << false;
+    QTest::newRow("OK deletes it") << true;
+}
+
+// One release of the Delete key runs the command once, also when the question box leaves no
+// focus behind it (a closed modal box does) while the release still travels up the parents.
+void TstMapEditing::deleteKeyRunsOnce()
+{
+    QFETCH(bool, answer);
+    MapFixture f;
+    QWidget window;
+    auto *frame = new QWidget(&window);
+    f.map->setParent(frame);
+    const auto giveBack = qScopeGuard([&] { f.map->setParent(nullptr); });   // the fixture deletes the map
+    f.map->commands()->installDeleteKey(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int id = f.add(300, 300);
+    f.project.selectNode(id);
+    f.prompts.answers = {answer};
+    f.prompts.whileAsking = [] {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+    };
+    f.view()->setFocus();
+    QTest::keyClick(f.view(), Qt::Key_Delete);
+    QCOMPARE(f.prompts.questions.size(), 1);
+    QCOMPARE(!f.project.node(id), answer);
+    QCOMPARE(f.prompts.messages, QStringList());   // no "No machine selected" after the deletion
 }
 
 void TstMapEditing::deleteManyHidesMap()
