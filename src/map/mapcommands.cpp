@@ -372,6 +372,7 @@ void MapCommands::clearBackground()
     // dropImage() forgets the file; the scene repaints and tells the overview
     m_map->backgroundOptions()->dropImage();
     m_map->scene()->setBackgroundPicture(QImage());
+    m_map->project().setModified(true);   // an edit like any other: Save, and the question at closing
 }
 
 void MapCommands::installDeleteKey(QWidget *window)
