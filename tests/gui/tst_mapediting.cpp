@@ -9,10 +9,13 @@
 #include "map/overview.h"
 #include "model/topology.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QToolButton>
 
 // Editing the map with the mouse and the keyboard.
@@ -36,6 +39,7 @@ private slots:
     void moveWindowLimit();
     void overviewPressNearRightEdge();
     void paletteGuard();
+    void deleteKeyIgnoredInTextBox_data();
     void deleteKeyIgnoredInTextBox();
     void deleteKeyRunsOnce_data();
     void deleteKeyRunsOnce();
@@ -341,11 +345,34 @@ void TstMapEditing::paletteGuard()
     QTRY_VERIFY_WITH_TIMEOUT(!f.map->palette()->guardRunning(), 2000);
 }
 
+void TstMapEditing::deleteKeyIgnoredInTextBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("line edit") << "line edit";
+    QTest::newRow("drop-down") << "drop-down";
+    QTest::newRow("editable drop-down") << "editable drop-down";
+    QTest::newRow("spin box") << "spin box";
+    QTest::newRow("text edit") << "text edit";
+}
+
 void TstMapEditing::deleteKeyIgnoredInTextBox()
 {
+    QFETCH(QString, box);
     MapFixture f;
     QWidget window;
-    auto *edit = new QLineEdit(&window);
+    QWidget *edit = nullptr;
+    if (box == QLatin1String("line edit")) {
+        edit = new QLineEdit(&window);
+    } else if (box == QLatin1String("spin box")) {
+        edit = new QSpinBox(&window);
+    } else if (box == QLatin1String("text edit")) {
+        edit = new QTextEdit(&window);
+    } else {
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+        combo->setEditable(box == QLatin1String("editable drop-down"));
+        edit = combo;
+    }
     f.map->setParent(&window);
     f.map->commands()->installDeleteKey(&window);
     window.show();
