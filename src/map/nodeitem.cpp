@@ -80,8 +80,10 @@ void paintMiniGraph(QPainter *p, const Tico &n, int left, int top)
 NodeItem::NodeItem(const Project &project, int id)
     : m_project(project), m_id(id)
 {
-    if (const Tico *n = project.node(id))
+    if (const Tico *n = project.node(id)) {
         m_size = n->iconSize;
+        m_lookSelected = n->selected;   // a new item is painted whole
+    }
     setAcceptedMouseButtons(Qt::NoButton);   // the view handles the mouse for the whole map
 }
 
@@ -133,12 +135,16 @@ void NodeItem::setBandPreview(bool on)
     update();
 }
 
+void NodeItem::showSelectionLook(bool on)
+{
+    m_lookSelected = on;
+    update();
+}
+
 void NodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (const Tico *n = m_project.node(m_id)) {
-        m_drawnSelected = n->selected;
+    if (const Tico *n = m_project.node(m_id))
         paintNode(painter, *n, m_bandPreview);
-    }
 }
 
 void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)

@@ -172,6 +172,9 @@ private:
     bool closeCurrentProject(bool startNew = false);
     QString recentFile() const;
     bool writeProject(const QString &path);
+    // Red lines for a background picture an opened project names but does not show: missing
+    // (the reader's finding) or found but not shown (the background window's).
+    void logBackgroundProblem(const QString &missing);
     void projectSavedAs(const QString &path);
     void setBusy(bool busy);
     // A project event in the live log: the time stamp navy, the text bold (navy, or red for an error).
