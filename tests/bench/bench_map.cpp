@@ -293,7 +293,8 @@ int screenshots(const QString &dir)
         n->greenLedOn = m.state == 1;
         n->redLedOn = m.state == 2;
         for (int k = 0; k < 30; ++k)
-            n->samples << (m.state == 2 ? (k % 3 ? 5000 : 900) : 2 + (k * 37 + m.host * 11) % (m.host % 4 ? 60 : 700));
+            n->storeRecord(m.state == 2 ? (k % 3 ? 5000 : 900) : 2 + (k * 37 + m.host * 11) % (m.host % 4 ? 60 : 700),
+                           QDateTime::currentMSecsSinceEpoch());
         project.moveNode(id, m.x, m.y);
         project.setIconSize(id, m.size);
         emit project.nodeChanged(id);
