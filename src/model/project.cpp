@@ -304,6 +304,7 @@ bool Project::closeProject()
     }
     settings.resetOnClose();
     emit modifiedChanged(false);
+    emit projectClosed();
     return true;
 }
 
