@@ -6,17 +6,31 @@
 
 QString treeLineText(const Tico &node, const TreeLineOptions &options)
 {
-    QString text;
+    // One allocation a line: thousands of lines are built at each rebuild.
+    const QLatin1String comma(", ");
+    qsizetype size = 0;
     if (options.ip)
-        text += QLatin1Char('(') + node.addressLabel + QLatin1String(") ");
+        size += node.addressLabel.size() + 3;
     if (options.dns)
-        text += node.dnsName + QLatin1String(", ");
+        size += node.dnsName.size() + 2;
     if (options.name)
-        text += node.nameLabel + QLatin1String(", ");
+        size += node.nameLabel.size() + 2;
     if (options.mac)
-        text += node.macAddress + QLatin1String(", ");
+        size += node.macAddress.size() + 2;
     if (options.manufacturer)
-        text += node.manufacturer + QLatin1String(", ");
+        size += node.manufacturer.size() + 2;
+    QString text;
+    text.reserve(size + 6);   // room for the root's "LOCAL "
+    if (options.ip)
+        text.append(QLatin1Char('(')).append(node.addressLabel).append(QLatin1String(") "));
+    if (options.dns)
+        text.append(node.dnsName).append(comma);
+    if (options.name)
+        text.append(node.nameLabel).append(comma);
+    if (options.mac)
+        text.append(node.macAddress).append(comma);
+    if (options.manufacturer)
+        text.append(node.manufacturer).append(comma);
     return text;
 }
 

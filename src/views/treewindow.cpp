@@ -3,6 +3,7 @@
 #include "model/project.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -12,6 +13,8 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <array>
 
 TVentanaDeArbol::TVentanaDeArbol(Project &project, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -95,14 +98,32 @@ void TVentanaDeArbol::RebuildTree()
 void TVentanaDeArbol::fitColumn()
 {
     // Qt's fit to contents looks at the rows near the visible ones only, so a line
-    // deep down a long chain would be cut; every line's width is measured here.
+    // deep down a long chain would be cut: every line is measured here. Shaping
+    // thousands of texts costs more than the whole rebuild, so a line's width is the
+    // sum of its characters' advances (kerning only narrows Latin text; a small
+    // margin covers the rest).
     const QFontMetrics metrics(m_tree->font());
+    std::array<int, 128> ascii;
+    for (int c = 0; c < 128; ++c)
+        ascii[size_t(c)] = metrics.horizontalAdvance(QChar(c));
+    QHash<char16_t, int> others;
     const int indent = m_tree->indentation();
     const int decoration = m_tree->iconSize().width() + 4 * m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
     int widest = 0;
     for (int i = 0; i < m_model->lineCount(); ++i) {
-        const int start = (m_model->lineDepth(i) + 1) * indent + decoration;
-        widest = qMax(widest, start + metrics.horizontalAdvance(m_model->lineText(i)));
+        int width = 0;
+        for (QChar ch : m_model->lineText(i)) {
+            const char16_t c = ch.unicode();
+            if (c < 128) {
+                width += ascii[c];
+            } else {
+                auto it = others.constFind(c);
+                if (it == others.cend())
+                    it = others.insert(c, ch.isSurrogate() ? metrics.maxWidth() : metrics.horizontalAdvance(ch));
+                width += *it;
+            }
+        }
+        widest = qMax(widest, (m_model->lineDepth(i) + 1) * indent + decoration + width + width / 32);
     }
     m_tree->header()->setMinimumSectionSize(qMin(widest, m_tree->header()->maximumSectionSize()));
 }

@@ -447,7 +447,7 @@ void TestTreeView::longChain()
     p.createNode(40, 200);
     p.beginLoading();
     for (int i = 1; i < 16383; ++i) {
-        const int id = p.createNode(30, 30);
+        const int id = p.createNode(i % 128, i / 128);   // each at its own point: no creation cascade
         p.attachChild(id - 1, id);
     }
     p.endLoading();
