@@ -63,10 +63,10 @@ bool warningShown(const Tico &n)
 void paintMiniGraph(QPainter *p, const Tico &n, int left, int top)
 {
     p->drawPixmap(left, top, MapPictures::graphBackground());
-    const int count = qMin<int>(30, n.samples.size());
+    const int count = qMin(30, n.records.size());
     const int limit = qMax(1, n.timeout);
     for (int i = 0; i < count; ++i) {
-        const int ms = n.samples.at(n.samples.size() - count + i);
+        const int ms = n.records.responseAt(n.records.size() - count + i);
         QColor c = ms >= n.timeout ? QColor(0xE0, 0x40, 0x40)
                  : ms > n.orangeThreshold ? QColor(0xFF, 0x99, 0x20)
                  : ms > n.yellowThreshold ? QColor(0xF0, 0xE0, 0x30) : QColor(0x40, 0xE0, 0x60);

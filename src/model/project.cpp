@@ -307,6 +307,7 @@ bool Project::closeProject()
     }
     settings.resetOnClose();
     emit modifiedChanged(false);
+    emit projectClosed();
     return true;
 }
 

@@ -89,6 +89,8 @@ signals:
     void liveCountChanged(int count);
     void selectionChanged();
     void projectReplaced();
+    // closeProject (also the start of New) emptied the project down to the local machine.
+    void projectClosed();
 
 private:
     int cascadeOffset(int x, int y, int self) const;

@@ -34,6 +34,7 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 class SplashWindow;
+class TVentanaDeArbol;
 
 // TForm1: the main window. It owns the project, the analysis engine and the live
 // log, routes the commands of its menus, tool buttons and control panel, and runs
@@ -107,6 +108,7 @@ public:
     LoadingWindow *loadingWindow() const { return m_loadingWindow; }
     ClosingWindow *closingWindow() const { return m_closingWindow; }
     QTextEdit *logView() const { return m_logView; }
+    TVentanaDeArbol *treeWindow() const { return m_treeWindow; }
 
     static QString projectFilter() { return QStringLiteral("Archivo de Proyectos (*.pry)"); }
 
@@ -204,6 +206,7 @@ private:
     SplashWindow *m_splash = nullptr;
     LoadingWindow *m_loadingWindow = nullptr;
     ClosingWindow *m_closingWindow = nullptr;
+    TVentanaDeArbol *m_treeWindow = nullptr;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
@@ -215,6 +218,7 @@ private:
     QAction *m_stopAction = nullptr;
     QAction *m_paletteAction = nullptr;
     QAction *m_realtimeLogAction = nullptr;
+    QAction *m_treeAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_visitAction = nullptr;
     QAction *m_aboutAction = nullptr;

@@ -150,6 +150,7 @@ void MainWindow::applySettings()
     m_palette->setVisible(m_settings.paletteChecked);
     m_realtimeLogAction->setChecked(m_settings.realtimeLogChecked);
     m_logPane->setVisible(m_settings.realtimeLogChecked);
+    m_treeAction->setChecked(m_settings.treeChecked);
     move(m_settings.left, m_settings.top);
     applyPanelHeights();
 }
