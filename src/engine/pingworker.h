@@ -2,8 +2,7 @@
 
 #include "net/icmpechoclient.h"
 
-#include <QPointer>
-#include <QThread>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -54,21 +53,14 @@ private:
     std::vector<PingOutcome> m_outcomes;
 };
 
-// One ping in a thread of its own: a short pause that spreads the requests of a
-// pass, the blocking echo request, and the outcome handed back by value.
-class MiHilo : public QThread
-{
-    Q_OBJECT
+// One ping as a thread of the engine's ping pool runs it: a short pause that
+// spreads the requests of a pass, the blocking echo request, and the outcome
+// handed back by value. It holds copies only, so it may outlive the engine.
+struct MiHilo {
+    PingJob job;
+    PingFunction ping;
+    std::shared_ptr<PingMailbox> mailbox;
+    int startDelayMs = 0;
 
-public:
-    MiHilo(const PingJob &job, PingFunction ping, std::shared_ptr<PingMailbox> mailbox, int startDelayMs);
-
-protected:
-    void run() override;
-
-private:
-    const PingJob m_job;
-    const PingFunction m_ping;
-    const std::shared_ptr<PingMailbox> m_mailbox;
-    const int m_startDelayMs;
+    void run() const;
 };
