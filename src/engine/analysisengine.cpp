@@ -329,6 +329,7 @@ void AnalysisEngine::endAnalysis()
     m_analysisStopped = false;
     m_resumeAfterReconnect = false;
     ++m_runGeneration;
+    ++*m_analysisEpoch;
     for (int i = 0; i < m_project.icos.size(); ++i) {
         Tico *n = m_project.node(i);
         if (n && n->pingPending.load() && n->greenLedOn) {
@@ -451,7 +452,8 @@ bool AnalysisEngine::sendPing(int index, PingMode mode)
     // The ping waits in the pool's queue, in dispatch order, while the pings in
     // flight hold the descriptors the limit allows.
     QString why;
-    if (m_pingWorkers.submit([worker = MiHilo{job, m_ping, m_mailbox, m_pingStartDelay}] { worker.run(); }, &why))
+    MiHilo worker{job, m_ping, m_mailbox, m_pingStartDelay, m_analysisEpoch, m_analysisEpoch->load()};
+    if (m_pingWorkers.submit([worker = std::move(worker)] { worker.run(); }, &why))
         return true;
     // no thread for it: a failure of this computer, not of the machine, which is pinged again at its next turn
     n->pingPending.store(false);
@@ -477,6 +479,14 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
     if (!n)
         return;   // the node was deleted, or its slot holds another node now
     n->pingPending.store(false);
+    if (!outcome.sent) {
+        // the analysis ended before its turn came: nothing went out, nothing is processed
+        if (n->greenLedOn) {
+            n->greenLedOn = false;
+            emit m_project.nodeChanged(job.node);
+        }
+        return;
+    }
     if (r.socketUnavailable || r.invalidAddress || r.outOfResources) {
         // a failure of the worker, not of the machine: nothing is processed
         n->greenLedOn = false;

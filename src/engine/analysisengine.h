@@ -156,6 +156,8 @@ private:
     PingFunction m_ping = pingWithIcmp;
     std::shared_ptr<PingMailbox> m_mailbox;
     int m_pingStartDelay = 80;
+    // Raised by endAnalysis: the pings still waiting for their turn or in their start pause are not sent.
+    std::shared_ptr<std::atomic<quint64>> m_analysisEpoch = std::make_shared<std::atomic<quint64>>(0);
     WorkerPool m_pingWorkers;
 
     QTimer m_cycleTimer;       // Timer1: a pass every analysisInterval

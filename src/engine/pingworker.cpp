@@ -53,6 +53,10 @@ void MiHilo::run() const
 {
     if (startDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs));
+    if (analysisEpoch && analysisEpoch->load() != epoch) {
+        mailbox->deliver(PingOutcome{job, IcmpEchoResult{}, false});
+        return;
+    }
     IcmpEchoResult result;
     try {
         result = ping(job);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@ struct PingJob {
 struct PingOutcome {
     PingJob job;
     IcmpEchoResult result;
+    bool sent = true;   // false: the analysis ended before the request went out, and it never did
 };
 Q_DECLARE_METATYPE(PingOutcome)
 
@@ -61,6 +63,10 @@ struct MiHilo {
     PingFunction ping;
     std::shared_ptr<PingMailbox> mailbox;
     int startDelayMs = 0;
+    // The engine's count of ended analyses, and its value when the ping was
+    // dispatched: a ping whose analysis has ended (a project change) is not sent.
+    std::shared_ptr<const std::atomic<quint64>> analysisEpoch;
+    quint64 epoch = 0;
 
     void run() const;
 };

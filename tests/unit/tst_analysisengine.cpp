@@ -770,6 +770,8 @@ void TestAnalysisEngine::projectChangeEndsTheAnalysis()
     Bench b(12);
     for (int id = 1; id <= 12; ++id)
         b.net.byAddress[b.n(id).addressLabel] = answer(4, unpadAddress(b.n(id).addressLabel));
+    // the pings dispatched before the change are still in their start pause then
+    b.engine.setPingStartDelay(1000);
     QVERIFY(b.engine.start());
     QTest::qWait(120);   // a few machines of the pass are dispatched
     if (before == u"pause")
@@ -788,16 +790,16 @@ void TestAnalysisEngine::projectChangeEndsTheAnalysis()
     QVERIFY(!b.engine.isAnalysisStopped());
     QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && !b.engine.stopEnabled());
     QVERIFY(!b.engine.analysisLedOn());
+    // no request of the old pass goes out: neither those in their pause nor the rest of the pass
     QVERIFY(b.settle());
-    const int asked = [&] {
-        std::lock_guard lock(b.net.mutex);
-        return int(b.net.asked.size());
-    }();
-    QVERIFY(asked < 12);
     QTest::qWait(300);   // six dispatch steps of the old pass
     {
         std::lock_guard lock(b.net.mutex);
-        QCOMPARE(int(b.net.asked.size()), asked);
+        QCOMPARE(b.net.asked, QStringList());
+    }
+    for (int id = 0; id <= 12; ++id) {
+        QVERIFY(!b.n(id).pingPending);
+        QVERIFY(!b.n(id).greenLedOn);
     }
     QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
 
