@@ -104,7 +104,10 @@ bool MainWindow::closeCurrentProject(bool startNew)
     mapView()->verticalScrollBar()->setValue(0);
     m_closingWindow->show();
     m_closingWindow->raise();
-    m_engine->forgetPendingPings();
+    // Nothing of the analysis outlives its project: no pass goes on at the old
+    // indexes, no countdown ticks, and the next project starts idle.
+    m_engine->endAnalysis();
+    updateControls();
     const bool closed = startNew ? m_project.newProject() : m_project.closeProject();
     m_closingWindow->hide();
     return closed;

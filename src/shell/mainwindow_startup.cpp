@@ -347,8 +347,9 @@ bool MainWindow::finishProcesses()
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return false;
-    // The analysis stops without its question: Play enabled, Pause and Stop disabled, the LED off.
-    m_engine->stopFromAlarm();
+    // The analysis ends without the Stop's question: its timers and the countdown stop,
+    // no pass goes on, Play enabled, Pause and Stop disabled, the LED off.
+    m_engine->endAnalysis();
     updateControls();
     return true;
 }

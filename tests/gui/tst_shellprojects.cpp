@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QMenu>
 #include <QToolButton>
+
+#include <mutex>
 
 namespace {
 
@@ -45,9 +48,12 @@ private slots:
     void openedBackgroundIsWhatIsSaved_data();
     void openedBackgroundIsWhatIsSaved();
     void clearBackgroundEnablesSave();
+    void analysisEndsWithTheProject_data();
+    void analysisEndsWithTheProject();
 
 private:
-    QString writeProject(const QString &name, int machines);
+    // Machines at `network` + 2, + 3, ...
+    QString writeProject(const QString &name, int machines, const QString &network = QStringLiteral("127.0.0."));
     void modify() { m_window->project().createNode(300, 300); m_window->project().setModified(true); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -81,13 +87,13 @@ void TestShellProjects::cleanup()
     m_tmp.reset();
 }
 
-QString TestShellProjects::writeProject(const QString &name, int machines)
+QString TestShellProjects::writeProject(const QString &name, int machines, const QString &network)
 {
     Project p;
     p.localNodeIndex = p.createNode(40, 200);
     for (int i = 0; i < machines; ++i) {
         const int id = p.createNode(100 + 90 * i, 120);
-        p.node(id)->addressLabel = padAddress(QStringLiteral("127.0.0.%1").arg(i + 2));
+        p.node(id)->addressLabel = padAddress(network + QString::number(i + 2));
         p.node(id)->nameLabel = QStringLiteral("%1-m%2").arg(name).arg(i + 1);
     }
     const QString path = m_tmp->path() + "/proyectos/" + name + ".pry";
@@ -471,6 +477,91 @@ void TestShellProjects::clearBackgroundEnablesSave()
     QVERIFY(w.map()->scene()->backgroundPicture().isNull());
     QVERIFY(w.project().isModified());
     QVERIFY(save->isEnabled());
+void TestShellProjects::analysisEndsWithTheProject_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "new";
+    QTest::newRow("Open") << "open";
+    QTest::newRow("Open recent") << "recent";
+}
+
+void TestShellProjects::analysisEndsWithTheProject()
+{
+    // Replacing the project while a pass is dispatched: after "Finish processes"
+    // no request goes to the machines at the old pass's indexes, the countdown
+    // stands at "---", and the new project is idle, not stopped.
+    QFETCH(QString, command);
+    MainWindow &w = *m_window;
+    struct Pings {
+        std::mutex mutex;
+        int count = 0;
+    };
+    auto pings = std::make_shared<Pings>();
+    w.engine().setPingFunction([pings](const PingJob &job) {
+        {
+            std::lock_guard lock(pings->mutex);
+            ++pings->count;
+        }
+        IcmpEchoResult r;
+        r.kind = IcmpEchoKind::EchoReply;
+        r.fromAddress = unpadAddress(job.address);
+        r.bytesReceived = 10;
+        r.ttl = 64;
+        r.roundTripMs = 1;
+        return r;
+    });
+    const auto sent = [pings] {
+        std::lock_guard lock(pings->mutex);
+        return pings->count;
+    };
+    // addresses the analysis takes (documentation range: the stand-in echo client sends nothing)
+    const QString a = writeProject("a", 30, QStringLiteral("192.0.2."));
+    const QString b = writeProject("b", 30, QStringLiteral("192.0.2."));
+    QVERIFY(w.openRecentProject(a));
+    for (int id = 1; id <= 30; ++id)
+        w.project().node(id)->analysisState = StateAnswering;
+    w.ToolButton42Click();
+    QVERIFY(w.engine().analysisLedOn());
+    QTest::qWait(200);
+    QVERIFY(w.engine().dispatchTimer().isActive());   // the pass is under way
+    w.project().setModified(false);
+
+    m_prompts->answers = {QMessageBox::Ok};   // "Finish processes"
+    if (command == u"new") {
+        QVERIFY(w.newProject());
+    } else if (command == u"open") {
+        m_prompts->files = {b};
+        QVERIFY(w.openProject());
+    } else {
+        QVERIFY(w.openRecentProject(b));
+    }
+    QCOMPARE(m_prompts->asked.last().title, QStringLiteral("Finish processes"));
+
+    QTest::qWait(200);   // the requests handed out before the change end
+    const int before = sent();
+    QTest::qWait(400);   // eight dispatch steps
+    QCOMPARE(sent(), before);
+    QVERIFY(!w.engine().dispatchTimer().isActive());
+    QVERIFY(!w.engine().countdownTimer().isActive());
+    QVERIFY(w.engine().nodePingList().isEmpty());
+    QCOMPARE(w.countdownLabel()->text(), QStringLiteral("---"));
+    QVERIFY(!w.engine().isAnalysisStopped());
+    QVERIFY(!w.engine().analysisLedOn());
+    QVERIFY(w.playPicture()->isEnabled() && !w.pausePicture()->isEnabled() && !w.stopPicture()->isEnabled());
+    QVERIFY(!w.stopPicture()->isLit());
+
+    // "Ping now" in the new project is processed
+    int id = 5;
+    if (command == u"new") {
+        id = w.project().createNode(300, 300);
+        w.project().node(id)->addressLabel = padAddress(QStringLiteral("192.0.2.9"));
+        w.project().node(id)->analysisState = StateAnswering;
+    }
+    w.project().selectNode(id);
+    w.engine().pingNow();
+    QTRY_COMPARE(w.project().node(id)->sampleCount, 1);
+    QCOMPARE(w.project().node(id)->lastStatusText, QStringLiteral("Answer received."));
+    QVERIFY(!w.project().node(id)->pingPending);
 }
 
 QTEST_MAIN(TestShellProjects)
