@@ -155,6 +155,15 @@ struct Tico {
     QString portRangeFrom = QStringLiteral("0");
     QString portRangeTo = QStringLiteral("1024");
 
+    // Port-scan display state the list row, the properties page and the map draw
+    // (never saved, never marks the project modified): the open ports found, as
+    // "TCP 80", in the order they were found; the checks of the scan and how many
+    // ended; the scan indicator's frame (0 off, 1..3 the animation).
+    QStringList openPorts;
+    int portScanTotal = 0;
+    int portScanFinished = 0;
+    int scanFrame = 0;
+
     // Display state both views draw from: the LEDs and the "Last state:" text of the last ping
     bool greenLedOn = false;
     bool redLedOn = false;
@@ -171,6 +180,9 @@ struct Tico {
     void storeRecord(int responseMs, const QDateTime &when);
     // Mean of the stored response times in whole ms (0 without records), summed in 64 bits.
     qint64 averageResponse() const;
+    // The stored records' response times: how many, and one of them (0 is the oldest).
+    int recordCount() const { return int(samples.size()); }
+    int recordResponse(int i) const { return samples.at(i); }
     // "Do not analyze this machine.": state 3 and the eight condition counters at 0.
     void exclude();
     void clearConditionCounters();
