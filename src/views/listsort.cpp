@@ -1,9 +1,19 @@
 #include "views/listsort.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ListSort {
+
+char16_t upperCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') ? char16_t(u - ('a' - 'A')) : u;
+    return c.toUpper().unicode();
+}
 
 namespace {
 
@@ -44,7 +54,18 @@ QList<int> order(const QList<Key> &keys, bool numeric, int direction)
 {
     if (numeric)
         return sortValued<qint64>(keys, direction, [](const Key &k) { return k.number; });
-    return sortValued<QString>(keys, direction, [](const Key &k) { return k.text.toUpper(); });
+    // every key upper-cased once into one buffer: no allocation per row
+    qsizetype total = 0;
+    for (const Key &k : keys)
+        total += k.text.size();
+    std::u16string buffer;
+    buffer.reserve(size_t(total));
+    return sortValued<std::u16string_view>(keys, direction, [&buffer](const Key &k) {
+        const size_t start = buffer.size();
+        for (QChar c : k.text)
+            buffer.push_back(upperCase(c));
+        return std::u16string_view(buffer.data() + start, size_t(k.text.size()));
+    });
 }
 
 } // namespace ListSort

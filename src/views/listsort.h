@@ -13,13 +13,17 @@ namespace ListSort {
 
 enum Direction { Descending = 0, Ascending = 1 };
 
-// One row's key. Texts compare upper-cased, code unit by code unit (never by locale).
+// One row's key. Texts compare upper-cased character by character (each on its
+// own: "ß" stays "ß"), code unit by code unit, never by locale.
 struct Key {
     int index = 0;
     bool hasValue = true;
     qint64 number = 0;
     QString text;
 };
+
+// The upper case of one character of a text key.
+char16_t upperCase(QChar c);
 
 // keys: one per row, in node order. Returns the node indexes in display order.
 QList<int> order(const QList<Key> &keys, bool numeric, int direction);

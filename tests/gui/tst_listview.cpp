@@ -48,7 +48,16 @@ bool showsPicture(const QImage &image, const QPoint &at, const QPixmap &picture)
     return opaque > 0;
 }
 
-// The Part's insertion scan, literally: each row in node order goes where the scan
+// A text key: each character upper-cased on its own ("ß" stays), compared as bytes.
+QByteArray textKey(const QString &text)
+{
+    QString upper = text;
+    for (QChar &c : upper)
+        c = c.toUpper();
+    return upper.toUtf8();
+}
+
+// The insertion scan, literally: each row in node order goes where the scan
 // from the top stops (descending: past every greater key; ascending: past every
 // smaller one); numeric rows reading "-" follow in node order.
 QList<int> insertionScan(const QList<int> &ids, const QStringList &texts, bool numeric, int direction)
@@ -62,7 +71,7 @@ QList<int> insertionScan(const QList<int> &ids, const QStringList &texts, bool n
             continue;
         }
         const qint64 number = texts.at(i).toLongLong();
-        const QByteArray key = texts.at(i).toUpper().toUtf8();
+        const QByteArray key = textKey(texts.at(i));
         int pos = 0;
         while (pos < ordered.size()) {
             const bool past = numeric ? (direction == 0 ? numbers.at(pos) > number : numbers.at(pos) < number)
@@ -246,7 +255,8 @@ void TestListView::fastSortMatchesInsertionScan()
     static ListModel *model = nullptr;
     if (!model) {
         QRandomGenerator rng(20240611);
-        const QStringList words{"pc", "PC", "Pc-2", "printer", "año", "AÑO", "zeta", "", "router", "Émile", "émile"};
+        const QStringList words{"pc", "PC", "Pc-2", "printer", "año", "AÑO", "zeta", "", "router", "Émile", "émile",
+                                "straße", "STRASSE", "Straße"};
         const QStringList macs{"Not available.", "00-11-22-33-44-55", "00-11-22-33-44-56", "aa-bb-cc-dd-ee-ff"};
         const QStringList makers{"No Manufacturer.", "Cisco", "cisco", "Dell Inc.", "HP"};
         project.createNode(40, 200);
