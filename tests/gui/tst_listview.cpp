@@ -111,6 +111,7 @@ private slots:
     void fastSortMatchesInsertionScan_data();
     void fastSortMatchesInsertionScan();
     void sortingNeverModifies();
+    void scrollOnSort();
     void openedProjectRows();
     void rowsFollowTheirNode();
     void stateLooks_data();
@@ -313,6 +314,24 @@ void TestListView::sortingNeverModifies()
     QCOMPARE(modified.count(), 0);
 }
 
+void TestListView::scrollOnSort()
+{
+    ListFixture f;
+    for (int i = 1; i <= 60; ++i)
+        f.answer(f.add(QStringLiteral("m%1").arg(i), padAddress(QStringLiteral("10.0.0.%1").arg(i))), i % 17);
+    f.settle();
+    QApplication::processEvents();   // the view lays the new rows out
+    QScrollBar *bar = f.list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 300);
+    bar->setValue(300);
+    // the pass's re-sort keeps the place
+    emit f.engine->sortRequested();
+    QCOMPARE(bar->value(), 300);
+    // a header click goes back to the top
+    f.list->headerClicked(5);
+    QCOMPARE(bar->value(), 0);
+}
+
 void TestListView::openedProjectRows()
 {
     ListFixture f;
@@ -497,8 +516,15 @@ void TestListView::structuralChanges()
     f.settle();
     QCOMPARE(f.order(), sorted);
 
-    // New: the local row alone, which is never deleted
+    // New: the local row alone, which is never deleted; until the relayout the rows
+    // beyond the emptied list answer nothing
     QVERIFY(f.project.newProject());
+    QCOMPARE(f.project.icos.size(), 1);
+    QCOMPARE(f.model()->rowCount(), 4);
+    int answering = 0;
+    for (int row = 0; row < 4; ++row)
+        answering += f.model()->data(f.model()->index(row, NameColumn)).isValid();
+    QCOMPARE(answering, 1);   // the local machine's
     f.settle();
     QCOMPARE(f.order(), QList<int>{0});
     QCOMPARE(f.column(TypeColumn), QStringList{"LOCAL"});
