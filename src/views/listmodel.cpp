@@ -58,15 +58,10 @@ int ListModel::columnCount(const QModelIndex &parent) const
 
 const Tico *ListModel::node(int row) const
 {
-    return mutableNode(row);
-}
-
-Tico *ListModel::mutableNode(int row) const
-{
     if (row < 0 || row >= m_rows.size())
         return nullptr;
     const Row &r = m_rows.at(row);
-    Tico *n = m_project.icos.at(r.index);
+    const Tico *n = m_project.icos.at(r.index);
     return (n && n->serial == r.serial && n->analysisState != StateDeleting) ? n : nullptr;
 }
 

@@ -36,7 +36,6 @@ public:
 
     // The node a row shows, or nullptr when its slot is empty or holds another machine now.
     const Tico *node(int row) const;
-    Tico *mutableNode(int row) const;
     // The node index of a live row, or -1.
     int nodeIndex(int row) const;
     // The row a live node is shown in, or -1 (a machine made since the last relayout has none yet).

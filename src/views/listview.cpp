@@ -76,9 +76,8 @@ ListView::ListView(Project &project, QWidget *parent)
     m_header->setFixedHeight(HeaderHeight);
     m_header->setStretchLastSection(false);
     applyColumnWidths();
-    // a model reset or a new row order gives the header its default sizes back
+    // the widths are the layout's, whatever a model reset does to the header
     connect(m_model, &QAbstractItemModel::modelReset, this, &ListView::applyColumnWidths);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ListView::applyColumnWidths);
     viewport()->setMouseTracking(true);
 
     connect(m_header, &ListHeader::sortClicked, this, &ListView::headerClicked);
@@ -247,12 +246,11 @@ void ListView::mouseDoubleClickEvent(QMouseEvent *event)
     const Element e = elementAt(event->position().toPoint(), &id);
     if (id < 0 || event->button() != Qt::LeftButton)
         return;
+    // the double click's own release does nothing more
     if (selectsRow(e)) {
-        m_doubleClickPress = true;
         m_pressSerial = 0;
         emit propertiesRequested(id, 0);
     } else if (e == Unavailable) {
-        m_doubleClickPress = true;
         m_pressSerial = 0;
         emit propertiesRequested(id, 3);
     } else {
@@ -263,7 +261,6 @@ void ListView::mouseDoubleClickEvent(QMouseEvent *event)
 void ListView::leftPress(int id, Element e)
 {
     const Tico *n = m_project.node(id);
-    m_doubleClickPress = false;
     m_pressNode = id;
     m_pressSerial = n->serial;
     m_pressElement = e;
@@ -330,7 +327,7 @@ void ListView::leftRelease(int underMouse, Element elementUnderMouse, Qt::Keyboa
             emit propertiesRequested(id, 3);
         return;
     default:
-        if (click && selectsRow(pressed) && !m_doubleClickPress)
+        if (click && selectsRow(pressed))
             rowClicked(id, mods);
         return;
     }
@@ -388,13 +385,11 @@ void ListView::openPortsDropDown(int id)
         box->addItems(n->openPorts);
     box->setCurrentText(m_model->portsBoxText(*n));
     m_dropDown = box;
+    m_dropDownNode = id;
     m_dropDownSerial = n->serial;
     placeDropDown();
     connect(box, &QComboBox::activated, this, [this, box](int index) {
-        const Tico *owner = nullptr;
-        for (int row = 0; row < m_model->rowCount() && !owner; ++row)
-            if (const Tico *t = m_model->node(row); t && t->serial == m_dropDownSerial)
-                owner = t;
+        const Tico *owner = dropDownNode();
         if (owner && !owner->openPorts.isEmpty())
             m_model->setPortChoice(*owner, box->itemText(index));
     });
@@ -410,22 +405,26 @@ void ListView::closeDropDown()
         m_dropDown->deleteLater();
     }
     m_dropDown = nullptr;
+    m_dropDownNode = -1;
     m_dropDownSerial = 0;
+}
+
+const Tico *ListView::dropDownNode() const
+{
+    const Tico *n = m_project.node(m_dropDownNode);
+    return (n && n->serial == m_dropDownSerial && n->analysisState != StateDeleting) ? n : nullptr;
 }
 
 void ListView::placeDropDown()
 {
     if (!m_dropDown)
         return;
-    // the drop-down stays on its machine's row when the rows move
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const Tico *n = m_model->node(row);
-        if (n && n->serial == m_dropDownSerial) {
-            m_dropDown->setGeometry(elementRect(n->id, PortsBox));
-            return;
-        }
-    }
-    closeDropDown();
+    // the drop-down stays on its machine's row when the rows move, and goes with it
+    const QRect box = dropDownNode() ? elementRect(m_dropDownNode, PortsBox) : QRect();
+    if (box.isEmpty())
+        closeDropDown();
+    else
+        m_dropDown->setGeometry(box);
 }
 
 #include "listview.moc"

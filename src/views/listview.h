@@ -77,6 +77,7 @@ private:
     void openPortsDropDown(int node);
     void closeDropDown();
     void placeDropDown();
+    const Tico *dropDownNode() const;
     void nodeStatisticsReset(int node);
     void applyColumnWidths();
     static bool selectsRow(ListLayout::Element element);
@@ -93,8 +94,9 @@ private:
     quint64 m_pressSerial = 0;
     int m_pressNode = -1;
     ListLayout::Element m_pressElement = ListLayout::NoElement;
-    bool m_doubleClickPress = false;
 
+    // the open-ports drop-down while open, and its machine
     QPointer<PortsDropDown> m_dropDown;
+    int m_dropDownNode = -1;
     quint64 m_dropDownSerial = 0;
 };

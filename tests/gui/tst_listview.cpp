@@ -233,7 +233,9 @@ void TestListView::sortTable()
     const QRect arrow = f.list->listHeader()->arrowRect();
     const int column = columnOfSortCode(clicks.last());
     QCOMPARE(arrow.left(), f.list->listHeader()->captionRect(column).right() + 3);
-    // rows are 28 pixels apart from 4 below the top
+    // the columns keep their widths, the rows are 28 pixels apart from 4 below the top
+    for (int c = 0; c < ColumnCount; ++c)
+        QCOMPARE(f.list->listHeader()->sectionSize(c), columnWidth(c));
     for (int k = 0; k < order.size(); ++k)
         QCOMPARE(f.list->elementRect(order.at(k), RowPanel).top(), 4 + 28 * k);
 }
