@@ -100,8 +100,7 @@ bool ListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *, const QStyl
 
 void ListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const ListModel *model = m_view->listModel();
-    const Tico *n = model->node(index.row());
+    const Tico *n = m_view->listModel()->node(index.row());
     if (!n)
         return;   // the slot is empty or holds another machine: nothing until the relayout
     const int column = index.column();
@@ -115,10 +114,7 @@ void ListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const 
         const Element element = Element(e);
         if (!m_view->isElementShown(*n, element))
             continue;
-        QRect r = elementRect(element);
-        if (element == OriginLabel)
-            r.setWidth(option.fontMetrics.horizontalAdvance(ListModel::elementText(model->project(), *n, element)));
-        if (r.intersects(cell))
+        if (elementRect(element).intersects(cell))
             paintElement(p, *n, element, option);
     }
     p->restore();
@@ -215,9 +211,7 @@ void ListDelegate::paintElement(QPainter *p, const Tico &n, Element e, const QSt
     default: {
         // the labels: black text on the panel, clipped to the label
         const bool centred = e >= LastLabel && e <= RecordsLabel;
-        QRect box = r;
-        if (e == OriginLabel)
-            box.setWidth(option.fontMetrics.horizontalAdvance(ListModel::elementText(project, n, e)));
+        const QRect box = r;
         p->save();
         p->setClipRect(box, Qt::IntersectClip);
         p->setPen(Qt::black);
