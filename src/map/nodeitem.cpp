@@ -1,6 +1,7 @@
 #include "map/nodeitem.h"
 
 #include "map/mappictures.h"
+#include "map/minigraph.h"
 #include "model/project.h"
 
 #include <QFont>
@@ -57,22 +58,6 @@ void drawLabel(QPainter *p, const QRect &box, Qt::Alignment align, const QString
 bool warningShown(const Tico &n)
 {
     return n.analysisState == StateNotAnalysed || n.analysisState == StateExcluded;
-}
-
-// The response graph: the latest records as bars, coloured by the node's thresholds.
-void paintMiniGraph(QPainter *p, const Tico &n, int left, int top)
-{
-    p->drawPixmap(left, top, MapPictures::graphBackground());
-    const int count = qMin(30, n.records.size());
-    const int limit = qMax(1, n.timeout);
-    for (int i = 0; i < count; ++i) {
-        const int ms = n.records.responseAt(n.records.size() - count + i);
-        QColor c = ms >= n.timeout ? QColor(0xE0, 0x40, 0x40)
-                 : ms > n.orangeThreshold ? QColor(0xFF, 0x99, 0x20)
-                 : ms > n.yellowThreshold ? QColor(0xF0, 0xE0, 0x30) : QColor(0x40, 0xE0, 0x60);
-        const int h = qBound(1, 1 + ms * 15 / limit, 16);
-        p->fillRect(left + 30 - count + i, top + 16 - h, 1, h, c);
-    }
 }
 
 } // namespace
@@ -178,7 +163,7 @@ void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)
         if (warn) {
             p->drawPixmap(38, 4, warning);
         } else {
-            paintMiniGraph(p, n, 41, 5);
+            MiniGraph::paint(p, QPoint(41, 5), n);
             p->drawPixmap(39, 26, MapPictures::led(true, n.greenLedOn));
             p->drawPixmap(57, 26, MapPictures::led(false, n.redLedOn));
         }

@@ -155,6 +155,15 @@ struct Tico {
     QString portRangeFrom = QStringLiteral("0");
     QString portRangeTo = QStringLiteral("1024");
 
+    // Port-scan display state the list row, the properties page and the map draw
+    // (never saved, never marks the project modified): the open ports found, as
+    // "TCP 80", in the order they were found; the checks of the scan and how many
+    // ended; the scan indicator's frame (0 off, 1..3 the animation).
+    QStringList openPorts;
+    int portScanTotal = 0;
+    int portScanFinished = 0;
+    int scanFrame = 0;
+
     // Display state both views draw from: the LEDs and the "Last state:" text of the last ping
     bool greenLedOn = false;
     bool redLedOn = false;
@@ -177,6 +186,8 @@ struct Tico {
     // The truncated mean of the stored response times in whole ms, from the running
     // 64-bit sum (0 without records).
     qint64 averageResponse() const { return records.average(); }
+    // One stored response time (0 is the oldest).
+    int recordResponse(int i) const { return records.responseAt(i); }
     // "Do not analyze this machine.": state 3 and the eight condition counters at 0.
     void exclude();
     void clearConditionCounters();

@@ -5,6 +5,8 @@
 #include "alarms/richtext.h"
 #include "engine/alarmactions.h"
 #include "engine/connectionwatchdog.h"
+#include "map/mapcommands.h"
+#include "map/mapeditor.h"
 #include "map/mapview.h"
 #include "map/mapwidget.h"
 #include "shell/closingwindow.h"
@@ -15,6 +17,7 @@
 #include "shell/prompts.h"
 #include "shell/splashwindow.h"
 #include "views/treewindow.h"
+#include "views/listview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -370,6 +373,13 @@ QWidget *MainWindow::buildDesignPage()
     m_listArea->setAutoFillBackground(true);
     m_listArea->setBackgroundRole(QPalette::Base);
     m_listArea->setMinimumHeight(40);
+    auto *listLayout = new QVBoxLayout(m_listArea);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listView = new ListView(m_project, m_listArea);
+    m_listView->setEditor(m_map->editor());
+    m_listView->setNodeMenu(m_map->commands()->nodeMenu());
+    m_listView->setEngine(m_engine.get());
+    listLayout->addWidget(m_listView);
     m_designSplitter->addWidget(m_map);
     m_designSplitter->addWidget(m_listArea);
     m_designSplitter->setStretchFactor(0, 1);

@@ -18,6 +18,7 @@ class MapPrompts;
 class MapWidget;
 class QPushButton;
 class THistorial;
+class ListView;
 class LoadingWindow;
 class PictureButton;
 class QAction;
@@ -88,6 +89,7 @@ public:
     THistorial *logViewer() const { return m_historial; }
     QPushButton *viewLogButton() const { return m_viewLogButton; }
     QFrame *listArea() const { return m_listArea; }
+    ListView *listView() const { return m_listView; }
     QFrame *paletteArea() const { return m_palette; }
     QWidget *logPane() const { return m_logPane; }
     QTabWidget *pages() const { return m_pages; }
@@ -242,6 +244,7 @@ private:
     QPushButton *m_viewLogButton = nullptr;
     class QVBoxLayout *m_silencePanelHolder = nullptr;   // under the control panel
     QFrame *m_listArea = nullptr;
+    ListView *m_listView = nullptr;
     QFrame *m_palette = nullptr;
     QWidget *m_logPane = nullptr;
     QTextEdit *m_logView = nullptr;

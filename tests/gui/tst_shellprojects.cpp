@@ -477,6 +477,8 @@ void TestShellProjects::clearBackgroundEnablesSave()
     QVERIFY(w.map()->scene()->backgroundPicture().isNull());
     QVERIFY(w.project().isModified());
     QVERIFY(save->isEnabled());
+}
+
 void TestShellProjects::analysisEndsWithTheProject_data()
 {
     QTest::addColumn<QString>("command");
@@ -559,7 +561,7 @@ void TestShellProjects::analysisEndsWithTheProject()
     }
     w.project().selectNode(id);
     w.engine().pingNow();
-    QTRY_COMPARE(w.project().node(id)->sampleCount, 1);
+    QTRY_COMPARE(w.project().node(id)->recordCount(), 1);
     QCOMPARE(w.project().node(id)->lastStatusText, QStringLiteral("Answer received."));
     QVERIFY(!w.project().node(id)->pingPending);
 }

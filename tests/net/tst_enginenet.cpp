@@ -206,9 +206,9 @@ void TestEngineNet::manyPingsUnderALowDescriptorLimit()
     QVERIFY(mostOpen < 256);
     for (int id : ids) {
         const Tico &n = *net.project.node(id);
-        QVERIFY2(n.sampleCount == 1 && n.lastStatusText == QStringLiteral("Request TimeOut."),
-                 qPrintable(QStringLiteral("machine %1: %2 samples, \"%3\"").arg(id).arg(n.sampleCount).arg(n.lastStatusText)));
-        QCOMPARE(n.samples.front(), TimeoutMs);
+        QVERIFY2(n.recordCount() == 1 && n.lastStatusText == QStringLiteral("Request TimeOut."),
+                 qPrintable(QStringLiteral("machine %1: %2 samples, \"%3\"").arg(id).arg(n.recordCount()).arg(n.lastStatusText)));
+        QCOMPARE(n.records.responseAt(0), TimeoutMs);
         QCOMPARE(n.analysisState, int(StateNotAnswering));
         QVERIFY(!n.greenLedOn);
     }

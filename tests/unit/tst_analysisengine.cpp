@@ -735,7 +735,7 @@ void TestAnalysisEngine::localFailurePasses()
     for (int id = 1; id <= 3; ++id) {
         QVERIFY(!b.n(id).pingPending);
         QVERIFY(!b.n(id).greenLedOn);
-        QCOMPARE(b.n(id).sampleCount, 0);
+        QCOMPARE(b.n(id).recordCount(), 0);
         QCOMPARE(b.n(id).errorCount, 0);
         QCOMPARE(b.n(id).analysisState, int(StateAnswering));
     }
@@ -753,7 +753,7 @@ void TestAnalysisEngine::localFailurePasses()
     QVERIFY(b.engine.analyseNow());
     QVERIFY(b.settle());
     for (int id = 1; id <= 3; ++id) {
-        QCOMPARE(b.n(id).sampleCount, 1);
+        QCOMPARE(b.n(id).recordCount(), 1);
         QCOMPARE(b.n(id).lastStatusText, QStringLiteral("Answer received."));
     }
     QCOMPARE(log.plainText().count(QStringLiteral("Some pings could not be sent")), 1);
@@ -809,11 +809,11 @@ void TestAnalysisEngine::projectChangeEndsTheAnalysis()
     QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
 
     // the project that follows: its "Ping now" is processed
-    const int samples = b.n(5).sampleCount;
+    const int samples = b.n(5).recordCount();
     b.project.selectNode(5);
     b.engine.pingNow();
     QVERIFY(b.settle());
-    QCOMPARE(b.n(5).sampleCount, samples + 1);
+    QCOMPARE(b.n(5).recordCount(), samples + 1);
     QCOMPARE(b.n(5).lastStatusText, QStringLiteral("Answer received."));
 }
 
