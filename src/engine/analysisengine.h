@@ -90,7 +90,8 @@ public:
     void setResumeAfterReconnect(bool on) { m_resumeAfterReconnect = on; }
     // Outcomes of pings sent before the generation changed are dropped (Stop, loss of the connection).
     quint64 runGeneration() const { return m_runGeneration; }
-    void forgetPendingPings() { ++m_runGeneration; }
+    // The pings not yet sent (waiting for a thread or in their start pause) are dropped too.
+    void forgetPendingPings() { ++m_runGeneration; ++*m_analysisEpoch; }
     // Empties the pass list: the pass under way ends at its next dispatch step.
     void clearPingList() { m_nodePingList.clear(); }
 

@@ -212,6 +212,7 @@ private slots:
     void localFailurePasses();
     void projectChangeEndsTheAnalysis_data();
     void projectChangeEndsTheAnalysis();
+    void connectionChangeDropsUnsentPings();
     void mailboxWakesOncePerWaitingBatch();
 };
 
@@ -815,6 +816,33 @@ void TestAnalysisEngine::projectChangeEndsTheAnalysis()
     QVERIFY(b.settle());
     QCOMPARE(b.n(5).recordCount(), samples + 1);
     QCOMPARE(b.n(5).lastStatusText, QStringLiteral("Answer received."));
+}
+
+// A connection change forgets the pings on their way: those not yet sent (in
+// their start pause, or waiting for a thread) never go out, and their machines
+// are free for the next turn.
+void TestAnalysisEngine::connectionChangeDropsUnsentPings()
+{
+    Bench b(6);
+    for (int id = 1; id <= 6; ++id)
+        b.net.byAddress[b.n(id).addressLabel] = answer(4, unpadAddress(b.n(id).addressLabel));
+    b.engine.setPingStartDelay(400);
+    for (int id = 1; id <= 6; ++id)
+        b.project.selectNode(id);
+    b.engine.pingNow();
+    for (int id = 1; id <= 6; ++id)
+        QVERIFY(b.n(id).pingPending);
+    b.engine.forgetPendingPings();
+    QVERIFY(b.settle());
+    QTest::qWait(600);
+    {
+        std::lock_guard lock(b.net.mutex);
+        QCOMPARE(b.net.asked, QStringList());
+    }
+    for (int id = 1; id <= 6; ++id) {
+        QVERIFY(!b.n(id).pingPending);
+        QCOMPARE(b.n(id).recordCount(), 0);
+    }
 }
 
 void TestAnalysisEngine::mailboxWakesOncePerWaitingBatch()
