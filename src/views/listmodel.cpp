@@ -270,22 +270,7 @@ bool ListModel::sortList(int code, int direction)
         return false;
     if (m_relayoutPending)
         relayout();
-    const Element element = [column] {
-        switch (column) {
-        case NameColumn: return NameLabel;
-        case IpColumn: return IpLabel;
-        case MacColumn: return MacLabel;
-        case ManufacturerColumn: return ManufacturerLabel;
-        case LastColumn: return LastLabel;
-        case MaxColumn: return MaxLabel;
-        case MinColumn: return MinLabel;
-        case AvgColumn: return AvgLabel;
-        case ErrorColumn: return ErrorsLabel;
-        case RecordsColumn: return RecordsLabel;
-        case DnsColumn: return DnsLabel;
-        default: return OriginLabel;
-        }
-    }();
+    const Element element = mainElement(column);
     const bool numeric = code >= 2 && code <= 7;
 
     // the keys of the rows with a node, in node order
