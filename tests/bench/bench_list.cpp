@@ -194,14 +194,26 @@ void line(const char *what, const Times &t, const char *unit)
 {
     std::printf("%-44s %10.2f %s median, %8.2f worst\n", what, t.median, unit, t.worst);
 }
-void fps(const char *what, const std::vector<double> &frames)
+void fps(const char *what, std::vector<double> frames)
 {
     const Times t = summarize(frames);
-    std::printf("%-44s %10.1f fps median, %8.1f worst (%.2f / %.2f ms a frame)\n", what, 1000.0 / t.median,
-                1000.0 / t.worst, t.median, t.worst);
+    std::sort(frames.begin(), frames.end());
+    const double p95 = frames[frames.size() * 95 / 100];
+    std::printf("%-44s %10.1f fps median, %8.1f worst, %.1f at the 95th percentile (%.2f / %.2f ms a frame)\n",
+                what, 1000.0 / t.median, 1000.0 / t.worst, 1000.0 / p95, t.median, t.worst);
 }
 
 constexpr int SortRuns = 20;
+constexpr int Passes = 5;
+
+// The median of several passes, in µs an outcome (each pass stores one more record a machine).
+double passes(AnalysisEngine &engine, Project &p, const std::function<void(int)> &after = {})
+{
+    std::vector<double> us;
+    for (int i = 0; i < Passes; ++i)
+        us.push_back(pass(engine, p, after));
+    return summarize(us).median;
+}
 constexpr int Notches = 200;
 constexpr int Width = 1500;
 constexpr int Height = 720;
@@ -237,7 +249,7 @@ int runList(int nodes, int records)
     engine.setPingFunction(&noPing);
 
     // the engine alone first: what a pass costs without the list listening
-    const double engineOnly = pass(engine, project);
+    const double engineOnly = passes(engine, project);
 
     // a first list on a one-machine project loads the fonts, pictures and style; a
     // second one gives what a shown list costs without rows (its window's pixels)
@@ -292,14 +304,28 @@ int runList(int nodes, int records)
 
     model.sortList(1, 0);
     list.viewport()->repaint();
-    const double withList = pass(engine, project);
+    const double withList = passes(engine, project);
+    // the list's slots alone: what each machine's change signal costs with the list listening
+    std::vector<double> slotUs;
+    for (int i = 0; i < Passes; ++i) {
+        int sent = 0;
+        t.start();
+        for (int id = 0; id < project.icos.size(); ++id)
+            if (project.node(id)) {
+                emit project.nodeChanged(id);
+                ++sent;
+            }
+        slotUs.push_back(msSince(t) * 1000.0 / sent);
+    }
     t.start();
     list.viewport()->repaint();
     const double repaint = msSince(t);
     QApplication::processEvents();
+    std::printf("(each pass figure: the median of %d passes)\n", Passes);
     line("pass: processOutcome, engine alone", engineOnly, "us an outcome");
     line("pass: processOutcome with the list", withList, "us an outcome");
-    line("pass: the list's slots", withList - engineOnly, "us an outcome");
+    line("pass: the difference", withList - engineOnly, "us an outcome");
+    line("pass: the list's slots (nodeChanged alone)", summarize(slotUs).median, "us an outcome");
     line("pass: then the repaint", repaint, "ms");
 
     fps("scroll, wheel notches", scrollFrames(list, Notches));
@@ -433,7 +459,7 @@ int runStock(int nodes, int records)
     for (int r = 0, id = 0; id < project.icos.size(); ++id)
         if (project.node(id))
             rowOf[size_t(id)] = r++;
-    const double withTable = pass(engine, project, [&](int id) {
+    const double withTable = passes(engine, project, [&](int id) {
         const Tico &n = *project.node(id);
         const int r = rowOf[size_t(id)];
         items.item(r, LastColumn)->setData(n.recordResponse(n.recordCount() - 1), Qt::DisplayRole);
