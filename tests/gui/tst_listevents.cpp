@@ -17,22 +17,6 @@ using namespace ListLayout;
 
 namespace {
 
-bool showsPicture(const QImage &image, const QPoint &at, const QPixmap &picture)
-{
-    const QImage p = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    int opaque = 0;
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            const QRgb px = p.pixel(x, y);
-            if (qAlpha(px) != 255)
-                continue;
-            ++opaque;
-            if ((image.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (px & 0xFFFFFF))
-                return false;
-        }
-    return opaque > 0;
-}
-
 const QString ResetText = QStringLiteral(
     "Attention, all connection information of this machine will be deleted.\nOnce eliminated, you won't be able to "
     "recover it.\nThe counters of this Host will be reset  to 0.\n\n Do you really want to reset the data now?");

@@ -15,11 +15,30 @@
 #include "views/listview.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <deque>
 #include <memory>
+
+// Whether every opaque pixel of a picture shows, unchanged, at a place of an image.
+inline bool showsPicture(const QImage &image, const QPoint &at, const QPixmap &picture)
+{
+    const QImage p = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const QRgb px = p.pixel(x, y);
+            if (qAlpha(px) != 255)
+                continue;
+            ++opaque;
+            if ((image.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (px & 0xFFFFFF))
+                return false;
+        }
+    return opaque > 0;
+}
 
 // Answers the questions from a script (OK when it runs out) and keeps what was asked.
 class ListPrompts : public MapPrompts

@@ -31,23 +31,6 @@ bool reddish(const QColor &c) { return c.red() > c.green() + 10 && c.red() > c.b
 bool greenish(const QColor &c) { return c.green() > c.red() + 5 && c.green() > c.blue() + 10; }
 bool grey(const QColor &c) { return c.red() == c.green() && c.green() == c.blue(); }
 
-// Whether every opaque pixel of a picture shows, unchanged, at a place of an image.
-bool showsPicture(const QImage &image, const QPoint &at, const QPixmap &picture)
-{
-    const QImage p = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    int opaque = 0;
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            const QRgb px = p.pixel(x, y);
-            if (qAlpha(px) != 255)
-                continue;
-            ++opaque;
-            if ((image.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (px & 0xFFFFFF))
-                return false;
-        }
-    return opaque > 0;
-}
-
 // A text key: each character upper-cased on its own ("ß" stays), compared as bytes.
 QByteArray textKey(const QString &text)
 {
