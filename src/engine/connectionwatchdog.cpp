@@ -17,6 +17,7 @@ QString MiHiloComprobarConexion::paddedAddress(const AddressLookup &lookup)
 void MiHiloComprobarConexion::run()
 {
     emit probed(paddedAddress(m_lookup));
+    m_ran.store(true, std::memory_order_release);
 }
 
 ConnectionWatchdog::ConnectionWatchdog(Project &project, AnalysisEngine &engine, LiveLog &log, QObject *parent)
@@ -33,6 +34,7 @@ ConnectionWatchdog::~ConnectionWatchdog()
     for (MiHiloComprobarConexion *probe : std::as_const(m_probes)) {
         probe->disconnect(this);
         probe->wait();
+        (void)probe->hasRun();
         delete probe;
     }
 }

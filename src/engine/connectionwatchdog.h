@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 class AlarmActions;
@@ -27,6 +28,9 @@ public:
 
     // The lookup's address zero-padded, or "---.---.---.---" when it finds none or one that is not valid.
     static QString paddedAddress(const AddressLookup &lookup);
+    // Whether run() has returned; read after wait(), it orders everything the probe
+    // did before whatever its owner does next (also for tools that cannot see Qt's locks).
+    bool hasRun() const { return m_ran.load(std::memory_order_acquire); }
 
 signals:
     void probed(const QString &paddedAddress);   // "---.---.---.---" when this computer has none
@@ -36,6 +40,7 @@ protected:
 
 private:
     AddressLookup m_lookup;
+    std::atomic<bool> m_ran{false};
 };
 
 // The connection watchdog: twice a second it asks whether this computer is
