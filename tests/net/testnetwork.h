@@ -53,12 +53,13 @@ QString runRestricted(Restrictions restrictions, const std::function<void()> &wo
 
 } // namespace TestNetwork
 
-// main() of a net test: exits with 77 (reported as skipped) and the reason when
-// the test cannot run here, so that nothing is ever sent from outside the test network.
-#define CENTINEX_NET_TEST_MAIN(TestObject)                                                    \
+// main() of a net test under the application class it needs: exits with 77
+// (reported as skipped) and the reason when the test cannot run here, so that
+// nothing is ever sent from outside the test network.
+#define CENTINEX_NET_TEST_MAIN_WITH(Application, TestObject)                                  \
     int main(int argc, char *argv[])                                                          \
     {                                                                                         \
-        QCoreApplication app(argc, argv);                                                     \
+        Application app(argc, argv);                                                          \
         const QString why = TestNetwork::whyNotRunnable();                                    \
         if (!why.isEmpty()) {                                                                 \
             std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));                              \
@@ -69,19 +70,7 @@ QString runRestricted(Restrictions restrictions, const std::function<void()> &wo
         return QTest::qExec(&tc, argc, argv);                                                 \
     }
 
-// main() of a net test that shows windows (offscreen): the same checks under a
-// QApplication. The test file includes <QApplication>; the executable is made by
-// centinex_net_gui_test() and links the GUI libraries.
-#define CENTINEX_NET_GUI_TEST_MAIN(TestObject)                                                \
-    int main(int argc, char *argv[])                                                          \
-    {                                                                                         \
-        QApplication app(argc, argv);                                                         \
-        const QString why = TestNetwork::whyNotRunnable();                                    \
-        if (!why.isEmpty()) {                                                                 \
-            std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));                              \
-            return 77;                                                                        \
-        }                                                                                     \
-        TestObject tc;                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                            \
-        return QTest::qExec(&tc, argc, argv);                                                 \
-    }
+#define CENTINEX_NET_TEST_MAIN(TestObject) CENTINEX_NET_TEST_MAIN_WITH(QCoreApplication, TestObject)
+// The same for a test that shows windows (offscreen): the test file includes
+// <QApplication>; the executable is made by centinex_net_gui_test() and links the GUI libraries.
+#define CENTINEX_NET_GUI_TEST_MAIN(TestObject) CENTINEX_NET_TEST_MAIN_WITH(QApplication, TestObject)
