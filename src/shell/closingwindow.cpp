@@ -1,6 +1,6 @@
 #include "shell/closingwindow.h"
 
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -14,7 +14,7 @@
 #include "shell/loadingwindow.h"
 #include "shell/picturebutton.h"
 #include "shell/pictures.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 #include "shell/splashwindow.h"
 #include "views/treewindow.h"
 #include "views/listview.h"

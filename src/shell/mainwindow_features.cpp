@@ -12,7 +12,7 @@
 #include "map/mapcommands.h"
 #include "map/mapwidget.h"
 #include "shell/pictures.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 #include "shell/systemhooks.h"
 
 #include <QAction>

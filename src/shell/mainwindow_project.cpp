@@ -8,7 +8,7 @@
 #include "model/refusal.h"
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 #include "shell/systemhooks.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
 #include "shell/pictures.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 #include "shell/splashwindow.h"
 #include "shell/systemhooks.h"
 

@@ -1,6 +1,6 @@
 #include "shell/shellmapprompts.h"
 
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "shell/splashwindow.h"
 
 #include "shell/pictures.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
