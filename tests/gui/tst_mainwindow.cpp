@@ -435,6 +435,7 @@ void TestMainWindow::traceRoutePanel()
     // the map keeps the room the panel leaves
     myNetwork->trigger();
     QVERIFY(panel->geometry().left() >= m_window->map()->geometry().right());
+    QVERIFY(m_window->grab().save(QDir::current().absoluteFilePath("tst_mainwindow-trace.png")));
 
     panel->targetBox()->setText(QStringLiteral("target.centinex.test"));
     QVERIFY(m_window->close());
