@@ -6,6 +6,7 @@
 #include "tst_mapfixture.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
@@ -354,6 +355,33 @@ private slots:
         QTest::mouseClick(f.panel->addAllButton(), Qt::LeftButton);
         QCOMPARE(created.size(), 125);
         f.panel->setListArea(nullptr);
+    }
+
+    // The panel goes (the program closes) while a request waits for its reply: the
+    // worker ends alone and its results touch nothing (run under ASan too).
+    void panelClosedDuringARun()
+    {
+        TraceFixture f;
+        chain(f.net);
+        QSemaphore inSecond, release;
+        f.net.onRequest = [&](int index) {
+            if (index == 2) {
+                inSecond.release();
+                release.acquire();
+            }
+        };
+        f.trace(Target);
+        QVERIFY(inSecond.tryAcquire(1, 5000));
+        QTRY_COMPARE(f.panel->cards().size(), 1);
+        QPointer<QThread> worker = f.panel->trace().worker();
+        QVERIFY(worker);
+        const int live = f.project.icos.liveCount();
+        f.panel.reset();
+        release.release();
+        QVERIFY(worker->wait(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.net.ttls(), (QList<int>{0, 1, 2}));   // it stopped after the request under way
+        QCOMPARE(f.project.icos.liveCount(), live);
     }
 
     void hideButton()
