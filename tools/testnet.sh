@@ -86,7 +86,7 @@ readonly LAN24=10.213.12
 readonly LAN24_SILENT=(7 77 200)
 # The silent range, dropped by the router.
 readonly SILENT_RANGE=10.213.14.0/23
-# The other names the DNS server gives (issue 11's hosts: h1, far and the silent host
+# The other names the DNS server gives (h1, far and the silent host
 # are named; h2, the absent .99 and the other hosts are not), then 1,000 names over
 # 10.213.4.0/22 (cnx-h2 answers all of them).
 readonly NAMED_HOSTS=("10.213.0.11 h1.centinex.test" "10.213.8.10 far.centinex.test"
