@@ -342,12 +342,10 @@ void AnalysisEngine::resetNodeStatistics(int index)
     Tico *n = m_project.node(index);
     if (!n)
         return;
-    n->sampleCount = 0;
+    n->clearRecords();
     n->maxResponse = 0;
     n->errorCount = 0;
     n->minResponse = 1000000;
-    n->samples.clear();
-    n->sampleTimes.clear();
     n->greenLedOn = false;
     n->redLedOn = false;
     emit nodeStatisticsReset(index);

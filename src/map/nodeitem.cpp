@@ -63,10 +63,10 @@ bool warningShown(const Tico &n)
 void paintMiniGraph(QPainter *p, const Tico &n, int left, int top)
 {
     p->drawPixmap(left, top, MapPictures::graphBackground());
-    const int count = qMin<int>(30, n.samples.size());
+    const int count = qMin(30, n.records.size());
     const int limit = qMax(1, n.timeout);
     for (int i = 0; i < count; ++i) {
-        const int ms = n.samples.at(n.samples.size() - count + i);
+        const int ms = n.records.responseAt(n.records.size() - count + i);
         QColor c = ms >= n.timeout ? QColor(0xE0, 0x40, 0x40)
                  : ms > n.orangeThreshold ? QColor(0xFF, 0x99, 0x20)
                  : ms > n.yellowThreshold ? QColor(0xF0, 0xE0, 0x30) : QColor(0x40, 0xE0, 0x60);
@@ -80,8 +80,10 @@ void paintMiniGraph(QPainter *p, const Tico &n, int left, int top)
 NodeItem::NodeItem(const Project &project, int id)
     : m_project(project), m_id(id)
 {
-    if (const Tico *n = project.node(id))
+    if (const Tico *n = project.node(id)) {
         m_size = n->iconSize;
+        m_lookSelected = n->selected;   // a new item is painted whole
+    }
     setAcceptedMouseButtons(Qt::NoButton);   // the view handles the mouse for the whole map
 }
 
@@ -133,12 +135,16 @@ void NodeItem::setBandPreview(bool on)
     update();
 }
 
+void NodeItem::showSelectionLook(bool on)
+{
+    m_lookSelected = on;
+    update();
+}
+
 void NodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (const Tico *n = m_project.node(m_id)) {
-        m_drawnSelected = n->selected;
+    if (const Tico *n = m_project.node(m_id))
         paintNode(painter, *n, m_bandPreview);
-    }
 }
 
 void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/address.h"
+#include "model/pingrecords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -103,10 +104,9 @@ struct Tico {
     // Links: a node without children holds the single entry NoNode.
     QList<int> children{NoNode};
 
-    // Response statistics and history (never saved)
-    QList<int> samples;
-    QStringList sampleTimes;
-    int sampleCount = 0;
+    // Response statistics and history (never saved). records holds each stored
+    // ping's time and response time (a failure stores the timeout) with their running sum.
+    PingRecords records;
     int maxResponse = 0;
     int minResponse = 1000000;
     int errorCount = 0;
@@ -167,10 +167,16 @@ struct Tico {
     bool hasChildren() const { return !(children.size() == 1 && children.front() == NoNode); }
     bool isLocal() const { return nodeType == LocalNodeType; }
 
-    // Stores one ping record; the oldest is dropped once maxRecords are held.
+    // Stores one ping record; the oldest go once maxRecords are held (also after maxRecords was lowered).
     void storeRecord(int responseMs, const QDateTime &when);
-    // Mean of the stored response times in whole ms (0 without records), summed in 64 bits.
-    qint64 averageResponse() const;
+    void storeRecord(int responseMs, qint64 msSinceEpoch) { records.append(responseMs, msSinceEpoch, maxRecords); }
+    // Drops every stored record (the running sum with them).
+    void clearRecords() { records.clear(); }
+    // The number of stored records (sampleCount).
+    int recordCount() const { return records.size(); }
+    // The truncated mean of the stored response times in whole ms, from the running
+    // 64-bit sum (0 without records).
+    qint64 averageResponse() const { return records.average(); }
     // "Do not analyze this machine.": state 3 and the eight condition counters at 0.
     void exclude();
     void clearConditionCounters();

@@ -14,6 +14,7 @@
 #include "shell/pictures.h"
 #include "shell/prompts.h"
 #include "shell/splashwindow.h"
+#include "views/treewindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,6 +106,8 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_loadingWindow = new LoadingWindow(this);
     m_closingWindow = new ClosingWindow(this);
     connect(m_closingWindow, &ClosingWindow::closureForced, this, &MainWindow::forceClose);
+    // The tree view is the last window built.
+    m_treeWindow = new TVentanaDeArbol(m_project, this);
     buildTray();
 
     connect(m_engine.get(), &AnalysisEngine::controlsChanged, this, &MainWindow::updateControls);
@@ -175,6 +178,10 @@ void MainWindow::buildActions()
     m_realtimeLogAction = make(QStringLiteral("Realtime LOG"), QStringLiteral("LOGentiemporeal1"));
     m_realtimeLogAction->setCheckable(true);
     m_realtimeLogAction->setChecked(true);
+    // The item carries the stored check mark of the settings file; a click never changes it.
+    m_treeAction = make(QStringLiteral("Tree network representation"), QStringLiteral("rboldeNodos1"));
+    m_treeAction->setCheckable(true);
+    m_treeAction->setChecked(true);
     m_helpAction = make(QStringLiteral("Help..."), QStringLiteral("Ayuda1"), QStringLiteral("help"));
     m_visitAction = make(QStringLiteral("Visit Orvalia..."), QStringLiteral("VisitarOrvalia1"), QStringLiteral("web"));
     m_aboutAction = make(QStringLiteral("About..."), QStringLiteral("Acercade1"));
@@ -198,6 +205,12 @@ void MainWindow::buildActions()
             const int h = qBound(60, m_settings.logPanelOldHeight, qMax(60, m_logSplitter->height() - 100));
             m_logSplitter->setSizes({m_logSplitter->height() - h, h});
         }
+    });
+    connect(m_treeAction, &QAction::triggered, this, [this] {
+        m_treeAction->setChecked(m_settings.treeChecked);
+        m_treeWindow->show();
+        m_treeWindow->raise();
+        m_treeWindow->activateWindow();
     });
     connect(m_helpAction, &QAction::triggered, this, &MainWindow::showHelp);
     connect(m_visitAction, &QAction::triggered, this, [this] { openUrl(QUrl(m_settings.makerPage)); });
@@ -225,6 +238,7 @@ void MainWindow::buildMenusAndToolBars()
     view->setObjectName(QStringLiteral("Ver1"));
     view->addAction(m_paletteAction);
     view->addAction(m_realtimeLogAction);
+    view->addAction(m_treeAction);
 
     QMenu *analysis = menuBar()->addMenu(QStringLiteral("Analysis"));
     analysis->setObjectName(QStringLiteral("Analisis1"));
@@ -486,10 +500,11 @@ void MainWindow::updateTitle()
 
 void MainWindow::pageChanged(int index)
 {
-    // Away from the design page the list area goes and "Realtime LOG" is disabled.
+    // Away from the design page the list area goes and "Realtime LOG" and the tree are disabled.
     const bool design = index == 0;
     m_listArea->setVisible(design);
     m_realtimeLogAction->setEnabled(design);
+    m_treeAction->setEnabled(design);
 }
 
 QAction *MainWindow::action(const QString &objectName) const

@@ -35,6 +35,7 @@ class QTextEdit;
 class QToolButton;
 class SplashWindow;
 class TraceRoutePanel;
+class TVentanaDeArbol;
 
 // TForm1: the main window. It owns the project, the analysis engine and the live
 // log, routes the commands of its menus, tool buttons and control panel, and runs
@@ -110,6 +111,7 @@ public:
     QTextEdit *logView() const { return m_logView; }
     TraceRoutePanel *tracePanel() const { return m_tracePanel; }
     PictureButton *trazarRutaPicture() const { return m_trazarRuta; }
+    TVentanaDeArbol *treeWindow() const { return m_treeWindow; }
 
     static QString projectFilter() { return QStringLiteral("Archivo de Proyectos (*.pry)"); }
 
@@ -177,6 +179,9 @@ private:
     bool closeCurrentProject(bool startNew = false);
     QString recentFile() const;
     bool writeProject(const QString &path);
+    // Red lines for a background picture an opened project names but does not show: missing
+    // (the reader's finding) or found but not shown (the background window's).
+    void logBackgroundProblem(const QString &missing);
     void projectSavedAs(const QString &path);
     void setBusy(bool busy);
     // A project event in the live log: the time stamp navy, the text bold (navy, or red for an error).
@@ -206,6 +211,7 @@ private:
     SplashWindow *m_splash = nullptr;
     LoadingWindow *m_loadingWindow = nullptr;
     ClosingWindow *m_closingWindow = nullptr;
+    TVentanaDeArbol *m_treeWindow = nullptr;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
@@ -217,6 +223,7 @@ private:
     QAction *m_stopAction = nullptr;
     QAction *m_paletteAction = nullptr;
     QAction *m_realtimeLogAction = nullptr;
+    QAction *m_treeAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_visitAction = nullptr;
     QAction *m_aboutAction = nullptr;

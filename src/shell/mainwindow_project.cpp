@@ -2,6 +2,7 @@
 // the questions before them, the loading and closing windows and the recent list.
 #include "shell/mainwindow.h"
 
+#include "map/backgroundoptions.h"
 #include "map/mapwidget.h"
 
 #include "model/refusal.h"
@@ -204,6 +205,7 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     if (kind == LoadKind::StartUp)
         projectEvent(QStringLiteral("Centinex initialization. ") + name + QStringLiteral(".\r\n"), false, false);
     projectEvent(QStringLiteral("Project opened: ") + name + QStringLiteral(".\r\n"));
+    logBackgroundProblem(reader.missingBackground());
     updateTitle();
 
     m_recent.add(path);
@@ -225,6 +227,19 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     m_engine->recalculateCycleInterval();
     updateCountdown();
     return true;
+}
+
+void MainWindow::logBackgroundProblem(const QString &missing)
+{
+    // the background picture the opened project names but does not show, in red
+    auto logged = [this](const QString &file, const QString &why) {
+        projectEvent(QStringLiteral("Background image ") + file + QStringLiteral(": ") + why + QStringLiteral("\r\n"), true);
+    };
+    if (!missing.isEmpty())
+        logged(missing, QStringLiteral("the file does not exist in the given location; the project opens without it."));
+    const BackgroundOptions::PictureProblem problem = m_map->backgroundOptions()->pictureProblem();
+    if (!problem.file.isEmpty())
+        logged(problem.file, problem.reason);
 }
 
 bool MainWindow::writeProject(const QString &path)

@@ -152,6 +152,7 @@ void MainWindow::applySettings()
     m_realtimeLogAction->setChecked(m_settings.realtimeLogChecked);
     m_logPane->setVisible(m_settings.realtimeLogChecked);
     m_tracePanel->setTarget(m_settings.traceRouteTarget);
+    m_treeAction->setChecked(m_settings.treeChecked);
     move(m_settings.left, m_settings.top);
     applyPanelHeights();
 }

@@ -97,8 +97,8 @@ void TestMainWindow::menusAndHints()
     QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
                                                "Save project", "Save project as...", "-", "Exit"}));
-    QCOMPARE(menuEntries("View"),
-             (QStringList{"Network components palete", "Realtime LOG", "Traceroute window", "Icons size"}));
+    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG",
+                                               "Tree network representation", "Traceroute window", "Icons size"}));
     QCOMPARE(menuEntries("My network"), QStringList{"Traceroute..."});
     // Commands of windows the program does not have yet are not shown.
     QCOMPARE(menuEntries("Machine"),
@@ -301,11 +301,14 @@ void TestMainWindow::viewItemsAndPages()
     palette->trigger();
     QVERIFY(w.paletteArea()->isVisible());
 
+    QAction *tree = w.action("rboldeNodos1");
     w.pages()->setCurrentIndex(1);
     QVERIFY(!log->isEnabled());
+    QVERIFY(!tree->isEnabled());
     QVERIFY(!w.listArea()->isVisibleTo(w.pages()->widget(0)));
     w.pages()->setCurrentIndex(0);
     QVERIFY(log->isEnabled());
+    QVERIFY(tree->isEnabled());
     QVERIFY(w.listArea()->isVisible());
 }
 

@@ -2,12 +2,16 @@
 // with their questions, driven through the real window and its real code paths.
 #include "tst_shell_support.h"
 
+#include "map/mapcommands.h"
+#include "map/mapscene.h"
+#include "map/mapwidget.h"
 #include "model/projectfile.h"
 #include "shell/loadingwindow.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QImage>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QMenu>
@@ -38,6 +42,9 @@ private slots:
     void openRecentAsksYesNo();
     void recentListOrder();
     void analysisRunningBeforeOpen();
+    void openedBackgroundIsWhatIsSaved_data();
+    void openedBackgroundIsWhatIsSaved();
+    void clearBackgroundEnablesSave();
 
 private:
     QString writeProject(const QString &name, int machines);
@@ -369,6 +376,101 @@ void TestShellProjects::analysisRunningBeforeOpen()
     QVERIFY(w.playPicture()->isEnabled());
     QVERIFY(!w.pausePicture()->isEnabled());
     QVERIFY(!w.stopPicture()->isEnabled());
+}
+
+void TestShellProjects::openedBackgroundIsWhatIsSaved_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QString>("picture");   // "", "unreadable" (a file that is no picture) or "missing"
+    QTest::addColumn<QSize>("map");
+    QTest::newRow("12000 wide") << QSize(12000, 1500) << "" << QSize(9999, 1500);
+    QTest::newRow("65535 high") << QSize(2000, 65535) << "" << QSize(2000, 9999);
+    QTest::newRow("500 x 400") << QSize(500, 400) << "" << QSize(800, 600);
+    QTest::newRow("0 x 0") << QSize(0, 0) << "" << QSize(800, 600);
+    QTest::newRow("800 x 600") << QSize(800, 600) << "" << QSize(800, 600);
+    QTest::newRow("9999 x 9999") << QSize(9999, 9999) << "" << QSize(9999, 9999);
+    QTest::newRow("unreadable picture") << QSize(1600, 1200) << "unreadable" << QSize(1600, 1200);
+    QTest::newRow("missing picture") << QSize(1600, 1200) << "missing" << QSize(1600, 1200);
+}
+
+// An opened project shows the size and picture a save then writes: a size within 800..9999 x
+// 600..9999 pixels (never cut, never refused with a box during the load), and no picture the map
+// does not show; a picture that is not shown is said in red in the live log.
+void TestShellProjects::openedBackgroundIsWhatIsSaved()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QString, picture);
+    QFETCH(QSize, map);
+    MainWindow &w = *m_window;
+    Project p;
+    p.localNodeIndex = p.createNode(40, 200);
+    p.settings.backgroundWidth = stored.width();
+    p.settings.backgroundHeight = stored.height();
+    p.settings.backgroundImageMode = QStringLiteral("1");
+    if (!picture.isEmpty()) {
+        p.settings.backgroundImageFile = m_tmp->path() + "/plan.jpg";
+        if (picture == QLatin1String("unreadable")) {
+            QFile f(p.settings.backgroundImageFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture at all");
+        }
+    }
+    const QString path = m_tmp->path() + "/proyectos/sized.pry";
+    QDir().mkpath(m_tmp->path() + "/proyectos");
+    QVERIFY(ProjectWriter().writeFile(p, path));
+
+    if (picture == QLatin1String("missing"))
+        m_prompts->answers = {QMessageBox::Ok};   // the missing picture's message
+    m_prompts->files = {path};
+    QVERIFY(w.openProject());
+    QCOMPARE(m_prompts->asked.size(), picture == QLatin1String("missing") ? 1 : 0);
+    QCOMPARE(w.map()->scene()->mapSize(), map);
+    QVERIFY(w.map()->scene()->backgroundPicture().isNull());
+    QVERIFY(!w.project().isModified());
+
+    const LogRuns &last = w.liveLog().entries().constLast();
+    if (picture.isEmpty()) {
+        QVERIFY(w.liveLog().plainText().endsWith(QStringLiteral("Project opened: sized.pry.\r\n")));
+    } else {
+        QCOMPARE(last.size(), 2);
+        QCOMPARE(last.at(1).color, LogColor::Red);
+        QVERIFY2(last.at(1).text.startsWith(QStringLiteral("Background image ") + p.settings.backgroundImageFile + ": "),
+                 qPrintable(last.at(1).text));
+    }
+
+    QCOMPARE(w.saveProject(), MainWindow::SaveResult::Saved);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    QCOMPARE(lines.value(0).trimmed(), QByteArray());   // no picture the map did not show
+    QCOMPARE(lines.value(1).trimmed().toInt(), map.width());
+    QCOMPARE(lines.value(2).trimmed().toInt(), map.height());
+}
+
+// "Clear background image" is an edit: the save commands come on.
+void TestShellProjects::clearBackgroundEnablesSave()
+{
+    MainWindow &w = *m_window;
+    Project p;
+    p.localNodeIndex = p.createNode(40, 200);
+    p.settings.backgroundImageFile = m_tmp->path() + "/plan.bmp";
+    p.settings.backgroundImageMode = QStringLiteral("1");
+    p.settings.linkColor = 0;
+    QImage plan(1024, 768, QImage::Format_RGB32);
+    plan.fill(Qt::red);
+    QVERIFY(plan.save(p.settings.backgroundImageFile, "BMP"));
+    const QString path = m_tmp->path() + "/proyectos/plan.pry";
+    QDir().mkpath(m_tmp->path() + "/proyectos");
+    QVERIFY(ProjectWriter().writeFile(p, path));
+    m_prompts->files = {path};
+    QVERIFY(w.openProject());
+    QVERIFY(!w.map()->scene()->backgroundPicture().isNull());
+    QAction *save = w.action("Guardarproyecto1");
+    QVERIFY(!save->isEnabled());
+    w.map()->commands()->action(MapCommands::ClearBackground)->trigger();
+    QVERIFY(w.map()->scene()->backgroundPicture().isNull());
+    QVERIFY(w.project().isModified());
+    QVERIFY(save->isEnabled());
 }
 
 QTEST_MAIN(TestShellProjects)

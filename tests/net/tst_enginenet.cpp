@@ -99,19 +99,19 @@ void TestEngineNet::passOverMixedMachines()
         QVERIFY2(n.lastStatusText == e.status, qPrintable(e.address + ": " + n.lastStatusText));
         QCOMPARE(n.analysisState, e.state);
         QCOMPARE(n.pingReply[1], e.source);
-        QCOMPARE(n.sampleCount, 1);
+        QCOMPARE(n.recordCount(), 1);
         QVERIFY(!n.greenLedOn);
         QCOMPARE(n.redLedOn, e.state == StateNotAnswering);
         if (e.state == StateAnswering) {
             QCOMPARE(n.pingReply[3], QStringLiteral("64"));
             QCOMPARE(n.pingReply[0], QStringLiteral("10"));   // 8 bytes of header and "ss"
         } else {
-            QCOMPARE(n.samples.front(), e.timeout);           // a failure stores the time-out
+            QCOMPARE(n.records.responseAt(0), e.timeout);           // a failure stores the time-out
             QCOMPARE(n.errorCount, 1);
         }
     }
     // the slow host's delay is in its sample
-    QVERIFY(net.project.node(ids[3])->samples.front() >= slowDelayMs() - 5);
+    QVERIFY(net.project.node(ids[3])->records.responseAt(0) >= slowDelayMs() - 5);
     QCOMPARE(net.project.node(0)->analysisState, int(StateAnswering));   // the client itself answers
 }
 

@@ -238,18 +238,22 @@ void TestAnalysisEngine::statistics()
     for (const char *code : {"T", "T", "T", "20"})
         b.deliver(1, outcomeOf(QString::fromLatin1(code)));
     const Tico &n = b.n(1);
-    QCOMPARE(n.samples, (QList<int>{1000, 1000, 1000, 20}));
+    QCOMPARE(n.records.responses(), (QList<int>{1000, 1000, 1000, 20}));
     QCOMPARE(n.maxResponse, 1000);
     QCOMPARE(n.minResponse, 20);
     QCOMPARE(n.averageResponse(), 755);
     QCOMPARE(n.errorCount, 3);
-    QCOMPARE(n.sampleCount, 4);
+    QCOMPARE(n.recordCount(), 4);
     QVERIFY(!n.pingPending);
     b.engine.resetNodeStatistics(1);
-    QCOMPARE(n.sampleCount, 0);
+    QCOMPARE(n.recordCount(), 0);
     QCOMPARE(n.minResponse, 1000000);
-    QVERIFY(n.samples.isEmpty() && n.sampleTimes.isEmpty());
+    QCOMPARE(n.averageResponse(), 0);
     QCOMPARE(n.timeoutTotal, 0);   // counters are untouched by the reset (condition 5 is off by default)
+    // the running sum went with the records: the next answer alone makes the average
+    b.deliver(1, outcomeOf(QStringLiteral("30")));
+    QCOMPARE(n.records.responses(), QList<int>{30});
+    QCOMPARE(n.averageResponse(), 30);
 }
 
 void TestAnalysisEngine::recordsLimit()
@@ -258,8 +262,9 @@ void TestAnalysisEngine::recordsLimit()
     b.n(1).maxRecords = 3;
     for (const char *code : {"5", "300", "40", "60"})
         b.deliver(1, outcomeOf(QString::fromLatin1(code)));
-    QCOMPARE(b.n(1).samples, (QList<int>{300, 40, 60}));
-    QCOMPARE(b.n(1).sampleCount, 3);
+    QCOMPARE(b.n(1).records.responses(), (QList<int>{300, 40, 60}));
+    QCOMPARE(b.n(1).recordCount(), 3);
+    QCOMPARE(b.n(1).averageResponse(), (300 + 40 + 60) / 3);
     QCOMPARE(b.n(1).minResponse, 5);   // the dropped record's value stays
     QCOMPARE(b.n(1).maxResponse, 300);
 }
@@ -534,7 +539,7 @@ void TestAnalysisEngine::passThroughWorkers()
     QVERIFY(b.engine.analysisLedOn());
     QVERIFY(b.settle());
     QCOMPARE(b.n(1).analysisState, int(StateAnswering));
-    QCOMPARE(b.n(1).samples, QList<int>{3});
+    QCOMPARE(b.n(1).records.responses(), QList<int>{3});
     QCOMPARE(b.n(4).analysisState, int(StateNotAnswering));
     QCOMPARE(b.n(2).analysisState, int(StateNotAnalysed));
     QCOMPARE(b.n(3).analysisState, int(StateExcluded));
@@ -570,18 +575,18 @@ void TestAnalysisEngine::pauseAndStop()
     QVERIFY(b.engine.dispatchTimer().isActive());   // the pass under way goes on
     QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && b.engine.stopEnabled());
     QVERIFY(b.settle());
-    QCOMPARE(b.n(1).sampleCount, 1);   // paused: outcomes are processed
+    QCOMPARE(b.n(1).recordCount(), 1);   // paused: outcomes are processed
     QVERIFY(b.engine.start());
     QVERIFY(b.settle());
-    QCOMPARE(b.n(1).sampleCount, 2);
+    QCOMPARE(b.n(1).recordCount(), 2);
     b.engine.stop();
     QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
     QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && !b.engine.stopEnabled());
-    QCOMPARE(b.n(1).sampleCount, 0);   // the statistics of the last pass are reset
+    QCOMPARE(b.n(1).recordCount(), 0);   // the statistics of the last pass are reset
     // stopped: a pass is sent but nothing is recorded
     QVERIFY(b.engine.analyseNow());
     QVERIFY(b.settle());
-    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).recordCount(), 0);
     QVERIFY(!b.n(1).pingPending);
     QVERIFY(b.engine.isAnalysisStopped());
 }
@@ -597,7 +602,7 @@ void TestAnalysisEngine::oldRunOutcomesAreDropped()
     QVERIFY(b.engine.runGeneration() != before);
     QVERIFY(b.settle());
     QVERIFY(!b.n(1).pingPending);
-    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).recordCount(), 0);
 }
 
 void TestAnalysisEngine::deletedOrReusedSlotDropsTheOutcome()
@@ -611,7 +616,7 @@ void TestAnalysisEngine::deletedOrReusedSlotDropsTheOutcome()
     QCOMPARE(reused, 2);
     b.n(2).addressLabel = QStringLiteral("010.000.000.009");
     QVERIFY(b.settle());
-    QCOMPARE(b.n(2).sampleCount, 0);   // the new machine in the slot did not take the old outcome
+    QCOMPARE(b.n(2).recordCount(), 0);   // the new machine in the slot did not take the old outcome
     QVERIFY(!b.n(2).pingPending);
 }
 
@@ -644,7 +649,7 @@ void TestAnalysisEngine::socketFailureIsNotTheMachines()
     none.errorText = QStringLiteral("no ICMP socket");
     b.deliver(1, none);
     QVERIFY(!b.n(1).pingPending);
-    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).recordCount(), 0);
     QCOMPARE(b.n(1).analysisState, int(StateAnswering));
     QCOMPARE(b.n(1).errorCount, 0);
 }
