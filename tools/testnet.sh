@@ -484,6 +484,13 @@ do_status() {
             all_up=1
         fi
     done
+    local dns_pid
+    dns_pid=$(cat "$STATE_DIR/dns.pid" 2>/dev/null)
+    if [[ -n $dns_pid ]] && running "$dns_pid"; then
+        printf 'DNS server    running (pid %s), %s\n' "$dns_pid" "$DNS_ADDRESS"
+    else
+        printf 'DNS server    not running (names do not resolve; the tests that need them skip)\n'
+    fi
     return $all_up
 }
 
