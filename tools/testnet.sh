@@ -25,11 +25,28 @@
 #   cnx-err     10.213.0.22   silent host plus a responder that answers echo requests
 #                             with ICMP parameter problem (type 12)
 #   cnx-br      bridge "br0" joining the 10.213.0.0/24 hosts
+#   cnx-dns     10.213.0.53   DNS server (dnsmasq): the names of the hosts file it is given, reverse
+#                             names for them, NXDOMAIN for other private addresses; names under
+#                             stall.test are sent to 10.213.0.99 and never answered
+#   cnx-rt2     10.213.11.2   second router of the chain (the first is cnx-router, 10.213.0.1)
+#   cnx-rt3     10.213.11.6   third router of the chain
+#   cnx-target  10.213.11.10  the chain's named target: 4 hops from the client
+#   cnx-lan24   10.213.11.14  behind the router; answers every address of 10.213.12.0/24 (a local
+#                             route) but a few blackholed ones (/32 blackholes in its local table)
+#   10.213.14.0/23            silent range: the router drops it (blackhole route), no names
 #   10.213.0.99               on the client's subnet, held by nobody (ARP gets no answer)
 #   10.213.99.1               no route in the client namespace (sendto: ENETUNREACH)
 #   10.213.98.1               unreachable route in the client namespace (sendto: EHOSTUNREACH)
 #
-# Usage: testnet.sh up [--responder PATH] | down | status | exec COMMAND [ARGS...]
+# The client namespace resolves names through cnx-dns: /etc/netns/cnx-client/ holds its
+# resolv.conf, hosts and nsswitch.conf, which 'ip netns exec' (and so 'exec') mounts over
+# /etc for the command it runs; the machine's own resolver is never touched.
+# The lists of what the network holds (the chain's hops with their names, the /24's
+# answering and silent addresses, the silent range, every name) are written at 'up'
+# to /run/cnx-testnet/lists/ and printed by 'list NAME': tests read their expected sets
+# there.
+#
+# Usage: testnet.sh up [--responder PATH] | down | status | list [NAME] | exec COMMAND [ARGS...]
 # Needs root. Without it, or when the kernel lacks something the network needs,
 # it says why and exits with 77, which the tests report as skipped.
 # CNX_TESTNET_PREFIX (default "cnx-") prefixes every name, so that two networks
@@ -50,8 +67,30 @@ readonly NS_FAR=${P}far
 # host namespaces on the bridge: name, address
 readonly LAN_HOSTS=("${P}h1 10.213.0.11" "${P}h2 10.213.0.12" "${P}silent 10.213.0.20"
                     "${P}slow 10.213.0.21" "${P}err 10.213.0.22")
+readonly NS_DNS=${P}dns
+readonly NS_RT2=${P}rt2
+readonly NS_RT3=${P}rt3
+readonly NS_TARGET=${P}target
+readonly NS_LAN24=${P}lan24
 readonly ALL_NS=("$NS_CLIENT" "$NS_ROUTER" "$NS_FAR" "${P}h1" "${P}h2" "${P}silent" "${P}slow"
-                 "${P}err" "$NS_BRIDGE")
+                 "${P}err" "$NS_DNS" "$NS_RT2" "$NS_RT3" "$NS_TARGET" "$NS_LAN24" "$NS_BRIDGE")
+readonly DNS_ADDRESS=10.213.0.53
+readonly CLIENT_ETC=/etc/netns/${NS_CLIENT}
+readonly LISTS_DIR=$STATE_DIR/lists
+# The route over the chain, hop by hop from the client: the address that answers
+# and its name.
+readonly CHAIN=("10.213.0.1 router.centinex.test" "10.213.11.2 hop2.centinex.test"
+                "10.213.11.6 hop3.centinex.test" "10.213.11.10 target.centinex.test")
+# The /24 one host answers, but for these last parts.
+readonly LAN24=10.213.12
+readonly LAN24_SILENT=(7 77 200)
+# The silent range, dropped by the router.
+readonly SILENT_RANGE=10.213.14.0/23
+# The other names the DNS server gives (h1, far and the silent host
+# are named; h2, the absent .99 and the other hosts are not), then 1,000 names over
+# 10.213.4.0/22 (cnx-h2 answers all of them).
+readonly NAMED_HOSTS=("10.213.0.11 h1.centinex.test" "10.213.8.10 far.centinex.test"
+                      "10.213.0.20 silent.centinex.test")
 
 readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -149,14 +188,32 @@ stop_responders() {
     for pidfile in "$STATE_DIR"/*.pid; do
         [[ -f $pidfile ]] || continue
         name=$(basename "$pidfile" .pid)
+        [[ $name == dns ]] && continue
         pid=$(<"$pidfile")
         responder_alive "$name" && end_process "$pid"
         rm -f "$pidfile"
     done
 }
 
+stop_dns() {
+    local pidfile=$STATE_DIR/dns.pid pid exe
+    [[ -f $pidfile ]] || return 0
+    pid=$(<"$pidfile")
+    if exe=$(readlink "/proc/$pid/exe" 2>/dev/null) && [[ ${exe##*/} == dnsmasq ]]; then
+        end_process "$pid"
+    fi
+    rm -f "$pidfile"
+}
+
 do_down() {
+    [[ -d $STATE_DIR ]] && stop_dns
     [[ -d $STATE_DIR ]] && stop_responders
+    # only the files this script writes, then the folder if nothing else is left in it
+    rm -f "$CLIENT_ETC/resolv.conf" "$CLIENT_ETC/hosts" "$CLIENT_ETC/nsswitch.conf"
+    rmdir "$CLIENT_ETC" 2>/dev/null || true
+    if [[ -f $STATE_DIR/made-etc-netns ]]; then
+        rmdir /etc/netns 2>/dev/null || true
+    fi
     local ns pid
     for ns in "${ALL_NS[@]}" "${P}probe"; do
         ns_exists "$ns" || continue
@@ -186,8 +243,111 @@ find_responder() {
     fail "the responder tool cnx_icmp_responder was not found: build the project, or give --responder PATH"
 }
 
+# A point-to-point link between two namespaces: veth $2 in $1 with $3/30, veth $5 in $4 with $6/30.
+link_pair() {
+    local ns_a=$1 if_a=$2 addr_a=$3 ns_b=$4 if_b=$5 addr_b=$6
+    ip -n "$ns_a" link add "$if_a" type veth peer name "$if_b" netns "$ns_b"
+    ip -n "$ns_a" addr add "$addr_a/30" dev "$if_a"
+    ip -n "$ns_b" addr add "$addr_b/30" dev "$if_b"
+    ip -n "$ns_a" link set "$if_a" up
+    ip -n "$ns_b" link set "$if_b" up
+}
+
+# A router's ICMP settings: forwarding, and no rate limit on the reports a trace asks for.
+router_settings() {
+    sysctl_in "$1" net.ipv4.ip_forward=1
+    sysctl_in "$1" net.ipv4.icmp_ratemask=0
+    sysctl_in "$1" net.ipv4.icmp_msgs_per_sec=100000 2>/dev/null || true
+    sysctl_in "$1" net.ipv4.icmp_msgs_burst=100000 2>/dev/null || true
+}
+
+# client -> router (10.213.0.1) -> rt2 -> rt3 -> target, all inside the client's
+# route to 10.213.8.0/21 through the router.
+build_chain() {
+    link_pair "$NS_ROUTER" eth2 10.213.11.1 "$NS_RT2" eth0 10.213.11.2
+    link_pair "$NS_RT2" eth1 10.213.11.5 "$NS_RT3" eth0 10.213.11.6
+    link_pair "$NS_RT3" eth1 10.213.11.9 "$NS_TARGET" eth0 10.213.11.10
+    ip -n "$NS_ROUTER" route add 10.213.11.4/30 via 10.213.11.2
+    ip -n "$NS_ROUTER" route add 10.213.11.8/30 via 10.213.11.2
+    ip -n "$NS_RT2" route add 10.213.0.0/16 via 10.213.11.1
+    ip -n "$NS_RT2" route add 10.213.11.8/30 via 10.213.11.6
+    ip -n "$NS_RT3" route add 10.213.0.0/16 via 10.213.11.5
+    ip -n "$NS_TARGET" route add 10.213.0.0/16 via 10.213.11.9
+    router_settings "$NS_RT2"
+    router_settings "$NS_RT3"
+}
+
+# One host behind the router answers the whole /24, but for the blackholed addresses.
+build_lan24() {
+    link_pair "$NS_ROUTER" eth3 10.213.11.13 "$NS_LAN24" eth0 10.213.11.14
+    ip -n "$NS_ROUTER" route add "$LAN24.0/24" via 10.213.11.14
+    ip -n "$NS_LAN24" route add 10.213.0.0/16 via 10.213.11.13
+    ip -n "$NS_LAN24" route add local "$LAN24.0/24" dev lo
+    local last
+    for last in "${LAN24_SILENT[@]}"; do
+        ip -n "$NS_LAN24" route add blackhole "$LAN24.$last/32" table local
+    done
+}
+
+write_lists() {
+    mkdir -p "$LISTS_DIR"
+    local last silent s
+    printf '%s\n' "${CHAIN[@]}" >"$LISTS_DIR/chain"
+    : >"$LISTS_DIR/lan24-answering"
+    for last in $(seq 0 255); do
+        silent=0
+        for s in "${LAN24_SILENT[@]}"; do [[ $s == "$last" ]] && silent=1; done
+        [[ $silent == 1 ]] || printf '%s.%s\n' "$LAN24" "$last" >>"$LISTS_DIR/lan24-answering"
+    done
+    printf "$LAN24.%s\n" "${LAN24_SILENT[@]}" >"$LISTS_DIR/lan24-silent"
+    echo "$SILENT_RANGE" >"$LISTS_DIR/silent-range"
+    {
+        printf '%s\n' "${CHAIN[@]}" "${NAMED_HOSTS[@]}"
+        local i host
+        for i in $(seq 1 1000); do
+            host=$((4 * 256 + i))
+            printf '10.213.%s.%s host%04d.many.centinex.test\n' $((host / 256)) $((host % 256)) "$i"
+        done
+    } >"$LISTS_DIR/names"
+}
+
+# The DNS server and the client's resolver files. Without dnsmasq the network is
+# built without names, and the tests that need them say so and skip.
+start_dns() {
+    new_ns_on_bridge "$NS_DNS" "$DNS_ADDRESS"
+    if ! command -v dnsmasq >/dev/null; then
+        say "no dnsmasq (Debian package dnsmasq-base): the network has no DNS server"
+        return 0
+    fi
+    in_ns "$NS_DNS" dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --bind-interfaces \
+        --listen-address="$DNS_ADDRESS" --user=root --group=root \
+        --addn-hosts="$LISTS_DIR/names" --bogus-priv --server=/stall.test/10.213.0.99 \
+        --log-queries --log-facility="$STATE_DIR/dns.log" --pid-file="$STATE_DIR/dns.pid"
+    [[ -d /etc/netns ]] || touch "$STATE_DIR/made-etc-netns"
+    mkdir -p "$CLIENT_ETC"
+    printf 'nameserver %s\noptions timeout:2 attempts:1\n' "$DNS_ADDRESS" >"$CLIENT_ETC/resolv.conf"
+    printf '127.0.0.1\tlocalhost\n' >"$CLIENT_ETC/hosts"
+    if [[ -f /etc/nsswitch.conf ]]; then
+        sed 's/^hosts:.*/hosts:          files dns/' /etc/nsswitch.conf >"$CLIENT_ETC/nsswitch.conf"
+    else
+        printf 'hosts:          files dns\n' >"$CLIENT_ETC/nsswitch.conf"
+    fi
+    local _
+    for _ in $(seq 1 30); do
+        [[ -s $STATE_DIR/dns.pid ]] && break
+        sleep 0.1
+    done
+    [[ -s $STATE_DIR/dns.pid ]] || fail "the DNS server did not start"
+}
+
+new_ns_on_bridge() {
+    attach_to_bridge "$1" eth0 "$2" "${1#"$P"}"
+}
+
 on_up_failure() {
     local rc=$?
+    # removing goes on past a step that fails
+    set +e
     trap - EXIT
     if [[ $rc -ne 0 ]]; then
         printf 'testnet: building the network failed; removing what was made\n' >&2
@@ -267,6 +427,13 @@ do_up() {
     # cnx-h2 answers a whole /22 besides its own address
     ip -n "${P}h2" route add local 10.213.4.0/22 dev lo
 
+    build_chain
+    build_lan24
+    # the silent range: the router drops it without a word
+    ip -n "$NS_ROUTER" route add blackhole "$SILENT_RANGE"
+    write_lists
+    start_dns
+
     for ns in "${P}silent" "${P}slow" "${P}err"; do
         sysctl_in "$ns" net.ipv4.icmp_echo_ignore_all=1
     done
@@ -287,6 +454,8 @@ do_up() {
     trap - EXIT
     say "up: client ${NS_CLIENT} 10.213.0.2; router 10.213.0.1/10.213.8.1/10.213.10.1; hosts 10.213.0.11, .12 (+10.213.4.0/22),"
     say "    far 10.213.8.10, silent 10.213.0.20, slow 10.213.0.21 (${SLOW_DELAY_MS} ms), error 10.213.0.22"
+    say "    chain 10.213.0.1, 10.213.11.2, 10.213.11.6 to 10.213.11.10; ${LAN24}.0/24 (silent: ${LAN24_SILENT[*]});"
+    say "    silent range ${SILENT_RANGE}; DNS ${DNS_ADDRESS}; lists: $0 list"
     local program
     program=$(cd "$SCRIPT_DIR/.." && pwd)/build/src/shell/centinex
     say "start the program inside the client namespace (its only network is the test network) with:"
@@ -315,7 +484,24 @@ do_status() {
             all_up=1
         fi
     done
+    local dns_pid
+    dns_pid=$(cat "$STATE_DIR/dns.pid" 2>/dev/null)
+    if [[ -n $dns_pid ]] && running "$dns_pid"; then
+        printf 'DNS server    running (pid %s), %s\n' "$dns_pid" "$DNS_ADDRESS"
+    else
+        printf 'DNS server    not running (names do not resolve; the tests that need them skip)\n'
+    fi
     return $all_up
+}
+
+do_list() {
+    local name=${1:-}
+    if [[ -z $name ]]; then
+        ls "$LISTS_DIR" 2>/dev/null || skip "the test network is not up"
+        return 0
+    fi
+    [[ -f $LISTS_DIR/$name ]] || fail "no list '$name' (the network is not up, or the name is wrong)"
+    cat "$LISTS_DIR/$name"
 }
 
 do_exec() {
@@ -331,6 +517,7 @@ case $command in
     up) do_up "$@" ;;
     down) need_root; do_down; say "down" ;;
     status) need_root; do_status ;;
+    list) do_list "$@" ;;
     exec) do_exec "$@" ;;
-    *) printf 'usage: %s up [--responder PATH] | down | status | exec COMMAND [ARGS...]\n' "$0" >&2; exit 2 ;;
+    *) printf 'usage: %s up [--responder PATH] | down | status | list [NAME] | exec COMMAND [ARGS...]\n' "$0" >&2; exit 2 ;;
 esac

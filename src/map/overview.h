@@ -31,6 +31,8 @@ public:
     // changes); a rebuild already waiting for the event loop is dropped.
     void rebuildOverview();
     const QImage &picture() const { return m_picture; }
+    // How many times the picture was built (for the tests of batch operations).
+    int rebuildCount() const { return m_rebuildCount; }
 
     QSize sizeHint() const override { return m_size; }
     QSize minimumSizeHint() const override { return m_size; }
@@ -57,6 +59,7 @@ private:
     QImage m_scaledBackground;
     qint64 m_scaledKey = 0;     // cacheKey() of the picture it was made from
     QTimer m_rebuildTimer;      // one rebuild per event-loop turn
+    int m_rebuildCount = 0;
     bool m_framePressed = false;
     QPointF m_grab;         // press point inside the frame
     QPointF m_dragFrame;    // the frame's left top while dragged

@@ -35,6 +35,7 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 class SplashWindow;
+class TraceRoutePanel;
 class TVentanaDeArbol;
 
 // TForm1: the main window. It owns the project, the analysis engine and the live
@@ -110,6 +111,8 @@ public:
     LoadingWindow *loadingWindow() const { return m_loadingWindow; }
     ClosingWindow *closingWindow() const { return m_closingWindow; }
     QTextEdit *logView() const { return m_logView; }
+    TraceRoutePanel *tracePanel() const { return m_tracePanel; }
+    PictureButton *trazarRutaPicture() const { return m_trazarRuta; }
     TVentanaDeArbol *treeWindow() const { return m_treeWindow; }
 
     static QString projectFilter() { return QStringLiteral("Archivo de Proyectos (*.pry)"); }
@@ -152,6 +155,8 @@ private:
     void buildMapCommands();
     // The alarm actions with their windows, the connection watchdog and the log viewer.
     void buildAlarms();
+    // The trace-route panel beside the map, with the commands that show it.
+    void buildTraceRoute();
     // The mail account of the alarm e-mails, from the program settings.
     void applyMailAccount();
     void scrollLogToEnd();
@@ -259,4 +264,8 @@ private:
     QLabel *m_countdownLabel = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QProgressBar *m_countdownBar = nullptr;
+
+    TraceRoutePanel *m_tracePanel = nullptr;
+    QAction *m_traceAction = nullptr;
+    PictureButton *m_trazarRuta = nullptr;
 };

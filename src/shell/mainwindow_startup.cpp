@@ -7,6 +7,7 @@
 #include "engine/connectionwatchdog.h"
 #include "engine/mailer.h"
 #include "net/localhost.h"
+#include "search/tracewindow.h"
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
 #include "shell/pictures.h"
@@ -150,6 +151,7 @@ void MainWindow::applySettings()
     m_palette->setVisible(m_settings.paletteChecked);
     m_realtimeLogAction->setChecked(m_settings.realtimeLogChecked);
     m_logPane->setVisible(m_settings.realtimeLogChecked);
+    m_tracePanel->setTarget(m_settings.traceRouteTarget);
     m_treeAction->setChecked(m_settings.treeChecked);
     move(m_settings.left, m_settings.top);
     applyPanelHeights();
@@ -254,6 +256,7 @@ void MainWindow::collectSettings()
     m_settings.paletteChecked = m_paletteAction->isChecked();
     m_settings.realtimeLogChecked = m_realtimeLogAction->isChecked();
     m_settings.lastProject = m_project.settings.projectFile;
+    m_settings.traceRouteTarget = m_tracePanel->target();
 }
 
 void MainWindow::trayClose()
@@ -318,6 +321,8 @@ void MainWindow::shutDown()
     // A mail on its way is given up rather than waited for.
     MiHiloMail::abortAll();
     MiHiloMail::waitForAll(2000);
+    // A trace waiting for a reply is left to end alone; its results are dropped.
+    m_tracePanel->shutDown();
     collectSettings();
     if (m_haveLock) {
         m_settingsWritten = m_settings.save(m_folder.filePath(ProgramSettings::fileName()));

@@ -6,6 +6,7 @@
 #include "alarms/historial.h"
 #include "engine/connectionwatchdog.h"
 #include "map/mapwidget.h"
+#include "search/tracewindow.h"
 #include "shell/closingwindow.h"
 #include "shell/systemhooks.h"
 #include "shell/loadingwindow.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,6 +43,7 @@ private slots:
     void viewItemsAndPages();
     void renderedWindows();
     void alarmsReachTheirWindows();
+    void traceRoutePanel();
 
 private:
     QStringList menuEntries(const QString &menuName) const;
@@ -91,11 +94,12 @@ void TestMainWindow::menusAndHints()
     QStringList bar;
     for (QAction *a : m_window->menuBar()->actions())
         bar << a->text();
-    QCOMPARE(bar, (QStringList{"File", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
+    QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
                                                "Save project", "Save project as...", "-", "Exit"}));
     QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG",
-                                               "Tree network representation", "Icons size"}));
+                                               "Tree network representation", "Traceroute window", "Icons size"}));
+    QCOMPARE(menuEntries("My network"), QStringList{"Traceroute..."});
     // Commands of windows the program does not have yet are not shown.
     QCOMPARE(menuEntries("Machine"),
              (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
@@ -113,7 +117,8 @@ void TestMainWindow::menusAndHints()
     const QList<QPair<QString, QString>> hints{
         {"ToolButton1", "New network project"}, {"ToolButton2", "Open projetc..."}, {"ToolButton3", "Save project..."},
         {"ToolButton42", "Start analysis"},     {"ToolButton43", "Pause analysis"}, {"ToolButton44", "Stop analysis"},
-        {"ToolButton30", "help..."},            {"ToolButton31", "Vistit Orvalia..."}};
+        {"ToolButton30", "help..."},            {"ToolButton31", "Vistit Orvalia..."},
+        {"ToolButtonTrazarRuta", "Traceroute..."}};
     for (const auto &h : hints) {
         auto *b = m_window->findChild<QToolButton *>(h.first);
         QVERIFY2(b, qPrintable(h.first));
@@ -403,6 +408,44 @@ void TestMainWindow::alarmsReachTheirWindows()
     QVERIFY(w.logViewer()->isVisible());
     w.logViewer()->close();
     m_prompts->answers.push_back(QMessageBox::No);   // the machine made here is not saved at the close
+}
+
+// The trace-route panel beside the map: hidden at start, shown by each of its
+// commands, hidden by its "X"; its target box is the settings' Edit13/Text.
+void TestMainWindow::traceRoutePanel()
+{
+    TraceRoutePanel *panel = m_window->tracePanel();
+    QVERIFY(panel);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(m_window->pages()->widget(0)->isAncestorOf(panel));
+    QAction *myNetwork = nullptr;
+    for (QAction *top : m_window->menuBar()->actions())
+        if (top->text() == QLatin1String("My network"))
+            myNetwork = top->menu()->actions().value(0);
+    QVERIFY(myNetwork);
+    const std::function<void()> commands[] = {
+        [&] { myNetwork->trigger(); },
+        [&] { m_window->action("VentanaTraceroute1")->trigger(); },
+        [&] { m_window->findChild<QToolButton *>("ToolButtonTrazarRuta")->click(); },
+        [&] { QTest::mouseClick(m_window->trazarRutaPicture(), Qt::LeftButton); },
+    };
+    for (const auto &command : commands) {
+        command();
+        QVERIFY(panel->isVisible());
+        QTest::mouseClick(panel->hideButton(), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+    }
+    // the map keeps the room the panel leaves
+    myNetwork->trigger();
+    QVERIFY(panel->geometry().left() >= m_window->map()->geometry().right());
+    QVERIFY(m_window->grab().save(QDir::current().absoluteFilePath("tst_mainwindow-trace.png")));
+
+    panel->targetBox()->setText(QStringLiteral("target.centinex.test"));
+    QVERIFY(m_window->close());
+    QCOMPARE(readIni(m_tmp->path()).value("Edit13/Text"), QStringLiteral("target.centinex.test"));
+    m_window.reset();
+    m_window = startWindow(m_tmp->path());
+    QCOMPARE(m_window->tracePanel()->target(), QStringLiteral("target.centinex.test"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -79,6 +79,43 @@ int slowDelayMs()
     return ok ? delay : 200;
 }
 
+QStringList list(const QString &name)
+{
+    QFile file(QStringLiteral("/run/%1testnet/lists/%2").arg(prefix(), name));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromUtf8(line.trimmed());
+    return lines;
+}
+
+QHash<QString, QString> names()
+{
+    QHash<QString, QString> byAddress;
+    for (const QString &line : list(QStringLiteral("names"))) {
+        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() == 2)
+            byAddress.insert(parts[0], parts[1]);
+    }
+    return byAddress;
+}
+
+QString whyNoNames()
+{
+    QFile resolv(QStringLiteral("/etc/resolv.conf"));
+    if (!resolv.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("no /etc/resolv.conf in the client namespace");
+    for (const QByteArray &line : resolv.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 2 && words[0] == "nameserver" && words[1] == DnsServer.toLatin1())
+            return names().isEmpty() ? QStringLiteral("the test network wrote no list of names") : QString();
+    }
+    return QStringLiteral("/etc/resolv.conf does not name the test network's DNS server %1 "
+                          "(is dnsmasq installed? tools/testnet.sh up says)").arg(DnsServer);
+}
+
 QString whyNotRunnable()
 {
     if (::geteuid() != 0)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QTest>
 
@@ -35,6 +37,19 @@ QString manyHost(int index);
 
 // The slow host's delay in ms (CNX_SLOW_DELAY_MS, as the script reads it).
 int slowDelayMs();
+
+// The DNS server of the test network (cnx-dns), which the client namespace's
+// /etc/resolv.conf names.
+inline const QString DnsServer = QStringLiteral("10.213.0.53");
+
+// A list the script wrote at 'up' (tools/testnet.sh list NAME): its lines, without
+// empty ones; empty when there is no such list.
+QStringList list(const QString &name);
+// The names the DNS server gives, by plain dotted address, from the list "names".
+QHash<QString, QString> names();
+// Empty when names resolve through the test network's DNS server (the client's
+// /etc/resolv.conf names it); otherwise why not, for a skip.
+QString whyNoNames();
 
 // Empty when this process runs as root inside the test network's client
 // namespace with both kinds of ICMP socket at hand; otherwise why not.
