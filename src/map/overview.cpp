@@ -43,6 +43,7 @@ void Overview::scheduleRebuild()
 void Overview::rebuildOverview()
 {
     m_rebuildTimer.stop();
+    ++m_rebuilds;
     const QSize map = m_scene->mapSize();
     QImage image(m_size, QImage::Format_RGB32);
     image.fill(Qt::white);

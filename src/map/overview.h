@@ -31,6 +31,8 @@ public:
     // changes); a rebuild already waiting for the event loop is dropped.
     void rebuildOverview();
     const QImage &picture() const { return m_picture; }
+    // How many times the picture has been built.
+    int rebuildCount() const { return m_rebuilds; }
 
     QSize sizeHint() const override { return m_size; }
     QSize minimumSizeHint() const override { return m_size; }
@@ -58,6 +60,7 @@ private:
     qint64 m_scaledKey = 0;     // cacheKey() of the picture it was made from
     QTimer m_rebuildTimer;      // one rebuild per event-loop turn
     bool m_framePressed = false;
+    int m_rebuilds = 0;
     QPointF m_grab;         // press point inside the frame
     QPointF m_dragFrame;    // the frame's left top while dragged
 };

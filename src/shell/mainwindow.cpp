@@ -99,6 +99,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     paletteLayout->addWidget(m_map->palette());
     buildMapCommands();
     buildAlarms();
+    buildSearch();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);

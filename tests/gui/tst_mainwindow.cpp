@@ -91,10 +91,13 @@ void TestMainWindow::menusAndHints()
     QStringList bar;
     for (QAction *a : m_window->menuBar()->actions())
         bar << a->text();
-    QCOMPARE(bar, (QStringList{"File", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
+    QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
+    QCOMPARE(menuEntries("My network"),
+             (QStringList{"Search of machines in my network", "Advanced search of machines in my network..."}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
                                                "Save project", "Save project as...", "-", "Exit"}));
-    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG", "Icons size"}));
+    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG", "Icons size",
+                                               "Machines Search results window"}));
     // Commands of windows the program does not have yet are not shown.
     QCOMPARE(menuEntries("Machine"),
              (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
