@@ -94,19 +94,27 @@ THistorial::THistorial(const LiveLog &log, QWidget *parent)
     connect(m_editor, &QPushButton::clicked, this, &THistorial::openWithEditor);
 }
 
-QStringList THistorial::logDates(const QString &folder, const QString &name)
+QList<THistorial::LogDay> THistorial::logDays(const QString &folder, const QString &name)
 {
-    QStringList dates;
+    QList<LogDay> days;
     if (name.isEmpty())
-        return dates;
+        return days;
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const qsizetype at = entry.indexOf(name);
         // the name, then " yyyy-mm-dd.log.doc"
         if (entry.size() != LiveLog::dailyLogFileName(name, QDate(2000, 1, 1)).size() || at < 0)
             continue;
-        dates << entry.mid(at + name.size() + 1, 10);
+        days.append({entry.mid(at + name.size() + 1, 10), entry});
     }
+    return days;
+}
+
+QStringList THistorial::logDates(const QString &folder, const QString &name)
+{
+    QStringList dates;
+    for (const LogDay &day : logDays(folder, name))
+        dates << day.date;
     return dates;
 }
 
@@ -115,9 +123,10 @@ QString THistorial::projectFileName() const
     return QFileInfo(m_log.projectFile()).fileName();
 }
 
-QString THistorial::fileOfDate(const QString &date) const
+QString THistorial::fileOfRow(int row) const
 {
-    return QDir(m_log.logsFolder()).filePath(LiveLog::dailyLogFileName(projectFileName(), QDate::fromString(date, Qt::ISODate)));
+    const QListWidgetItem *item = m_dates->item(row);
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 bool THistorial::loadFile(const QString &path)
@@ -146,10 +155,14 @@ void THistorial::refresh()
         return;
     }
     m_filling = true;
-    m_dates->addItems(logDates(m_log.logsFolder(), projectFileName()));
+    const QDir logs(m_log.logsFolder());
+    for (const LogDay &day : logDays(logs.path(), projectFileName())) {
+        auto *item = new QListWidgetItem(day.date, m_dates);
+        item->setData(Qt::UserRole, logs.filePath(day.fileName));
+    }
     if (m_dates->count() > 0) {
         m_dates->setCurrentRow(0);
-        const QString path = fileOfDate(m_dates->item(0)->text());
+        const QString path = fileOfRow(0);
         if (loadFile(path))
             m_fileLabel->setText(QStringLiteral("File: ") + QFileInfo(path).fileName());
     }
@@ -171,7 +184,7 @@ bool THistorial::selectDate(int row)
         m_dates->setCurrentRow(row);
         m_filling = false;
     }
-    const QString path = fileOfDate(m_dates->item(row)->text());
+    const QString path = fileOfRow(row);
     if (!loadFile(path)) {
         if (showMessage)
             showMessage(QStringLiteral("Cannot open file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\"."));
@@ -208,7 +221,7 @@ void THistorial::openWithEditor()
     if (m_log.projectFile().isEmpty())
         path = m_log.dailyLogPath();
     else if (m_dates->currentRow() >= 0)
-        path = fileOfDate(m_dates->currentItem()->text());
+        path = fileOfRow(m_dates->currentRow());
     if (!path.isEmpty() && openFile)
         openFile(path);
 }

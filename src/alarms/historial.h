@@ -49,8 +49,15 @@ public:
     // Shows a message ("Not found.", a file that cannot be opened); a message box by default.
     std::function<void(const QString &)> showMessage;
 
-    // The dates "yyyy-mm-dd" of the log files in `folder` that belong to the
-    // project file name: names exactly 19 characters longer that contain it.
+    // A listed day: the text shown ("yyyy-mm-dd") and the name of the file it came from.
+    struct LogDay {
+        QString date;
+        QString fileName;
+    };
+    // The log files in `folder` that belong to the project file name, in name
+    // order: names exactly 19 characters longer that contain it, each with the
+    // 10 characters that follow the project's file name and its blank.
+    static QList<LogDay> logDays(const QString &folder, const QString &projectFileName);
     static QStringList logDates(const QString &folder, const QString &projectFileName);
 
     // Rebuilds the date list and loads the first day (every show does this).
@@ -73,7 +80,8 @@ protected:
 
 private:
     QString projectFileName() const;
-    QString fileOfDate(const QString &date) const;
+    // The file a row of the date list was made from (kept with the row).
+    QString fileOfRow(int row) const;
     bool loadFile(const QString &path);
     void dateClicked(int row);
 

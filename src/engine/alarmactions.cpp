@@ -6,9 +6,11 @@
 
 namespace {
 
+// The sound and the file to execute must be regular files (or links to one): a
+// folder cannot be played, and opening it would start a file manager.
 bool fileExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/analysisengine.h"
 #include "engine/livelog.h"
+#include "net/descriptorlimit.h"
 
 // live log calls are wired in engine/analysislog.cpp
 
@@ -61,7 +62,8 @@ QString replySource(const IcmpEchoResult &r, const QString &target)
 } // namespace
 
 AnalysisEngine::AnalysisEngine(Project &project, QObject *parent)
-    : QObject(parent), m_project(project), m_mailbox(std::make_shared<PingMailbox>(this))
+    : QObject(parent), m_project(project), m_mailbox(std::make_shared<PingMailbox>(this)),
+      m_pingWorkers(DescriptorLimit::workerShare(1, MaxPingThreads))   // a ping holds one socket
 {
     qRegisterMetaType<PingOutcome>();
     m_dispatchTimer.setInterval(50);
@@ -78,22 +80,14 @@ AnalysisEngine::AnalysisEngine(Project &project, QObject *parent)
 
 AnalysisEngine::~AnalysisEngine()
 {
-    // Workers still pinging drop their outcomes; wait a little for them, then leave them to end alone.
+    // Pings still in flight drop their outcomes; the pool waits a little for them,
+    // then leaves them to end alone (they hold copies only).
     m_mailbox->close();
-    QDeadlineTimer deadline(3000);
-    for (const QPointer<MiHilo> &w : std::as_const(m_workers)) {
-        if (w && w->wait(deadline))
-            delete w.data();
-    }
 }
 
 int AnalysisEngine::pingsInFlight() const
 {
-    int n = 0;
-    for (const QPointer<MiHilo> &w : m_workers)
-        if (w && !w->isFinished())
-            ++n;
-    return n;
+    return m_pingWorkers.inFlight();
 }
 
 Tico *AnalysisEngine::liveNode(int index, quint64 serial) const
@@ -187,8 +181,27 @@ void AnalysisEngine::setControls(bool start, bool pause, bool stop)
     emit controlsChanged();
 }
 
+void AnalysisEngine::newBatch()
+{
+    m_noSocketReported = false;
+    m_noThreadReported = false;
+}
+
+void AnalysisEngine::reportLocalFailure(bool &reported, const QString &cause)
+{
+    if (reported)
+        return;
+    reported = true;
+    logEntry({{recordTimeStamp(now()), LogColor::Navy, false},
+              {QStringLiteral("Some pings could not be sent (") + cause
+                   + QStringLiteral("). The machines are pinged again at their next turn.\r\n"),
+               LogColor::Red, true}});
+    saveLog();
+}
+
 void AnalysisEngine::passStart()
 {
+    newBatch();
     emit sortRequested();
     m_cycleRunning = true;
     m_nodePingList.clear();
@@ -305,12 +318,38 @@ void AnalysisEngine::stopFromAlarm()
     setControls(true, false, false);
 }
 
+void AnalysisEngine::endAnalysis()
+{
+    m_cycleTimer.stop();
+    m_dispatchTimer.stop();
+    m_countdownTimer.stop();
+    m_cycleRunning = false;
+    m_nodePingList.clear();
+    m_cycleCursor = 0;
+    m_analysisStopped = false;
+    m_resumeAfterReconnect = false;
+    ++m_runGeneration;
+    ++*m_analysisEpoch;
+    for (int i = 0; i < m_project.icos.size(); ++i) {
+        Tico *n = m_project.node(i);
+        if (n && n->pingPending.load() && n->greenLedOn) {
+            n->greenLedOn = false;
+            emit m_project.nodeChanged(i);
+        }
+    }
+    m_countdownText = QStringLiteral("---");
+    m_countdownMs = 0;
+    emit countdownChanged();
+    setControls(true, false, false);
+}
+
 bool AnalysisEngine::analyseNow()
 {
     if (!m_networkConnected.load()) {
         emit warning(NotConnectedText);
         return false;
     }
+    newBatch();
     recalculateCycleInterval();
     emit sortRequested();
     m_nodePingList.clear();
@@ -342,12 +381,10 @@ void AnalysisEngine::resetNodeStatistics(int index)
     Tico *n = m_project.node(index);
     if (!n)
         return;
-    n->sampleCount = 0;
+    n->clearRecords();
     n->maxResponse = 0;
     n->errorCount = 0;
     n->minResponse = 1000000;
-    n->samples.clear();
-    n->sampleTimes.clear();
     n->greenLedOn = false;
     n->redLedOn = false;
     emit nodeStatisticsReset(index);
@@ -362,6 +399,7 @@ void AnalysisEngine::pingNow()
         emit warning(QStringLiteral("Error: the Ping can't be accomplished. Please select a machine first."));
         return;
     }
+    newBatch();
     const QList<int> selected = m_project.selection;
     for (int id : selected) {
         const Tico *n = m_project.node(id);
@@ -409,11 +447,20 @@ bool AnalysisEngine::sendPing(int index, PingMode mode)
         n->greenLedOn = true;
         emit m_project.nodeChanged(index);
     }
-    m_workers.removeIf([](const QPointer<MiHilo> &w) { return w.isNull(); });
-    auto *worker = new MiHilo(job, m_ping, m_mailbox, m_pingStartDelay);
-    m_workers.append(worker);
-    worker->start();
-    return true;
+    // The ping waits in the pool's queue, in dispatch order, while the pings in
+    // flight hold the descriptors the limit allows.
+    QString why;
+    MiHilo worker{job, m_ping, m_mailbox, m_pingStartDelay, m_analysisEpoch, m_analysisEpoch->load()};
+    if (m_pingWorkers.submit([worker = std::move(worker)] { worker.run(); }, &why))
+        return true;
+    // no thread for it: a failure of this computer, not of the machine, which is pinged again at its next turn
+    n->pingPending.store(false);
+    if (n->greenLedOn) {
+        n->greenLedOn = false;
+        emit m_project.nodeChanged(index);
+    }
+    reportLocalFailure(m_noThreadReported, QStringLiteral("cannot start a thread: ") + why);
+    return false;
 }
 
 void AnalysisEngine::drainOutcomes()
@@ -430,10 +477,20 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
     if (!n)
         return;   // the node was deleted, or its slot holds another node now
     n->pingPending.store(false);
-    if (r.socketUnavailable || r.invalidAddress) {
+    if (!outcome.sent) {
+        // the analysis ended before its turn came: nothing went out, nothing is processed
+        if (n->greenLedOn) {
+            n->greenLedOn = false;
+            emit m_project.nodeChanged(job.node);
+        }
+        return;
+    }
+    if (r.socketUnavailable || r.invalidAddress || r.outOfResources) {
         // a failure of the worker, not of the machine: nothing is processed
         n->greenLedOn = false;
         emit m_project.nodeChanged(job.node);
+        if (r.outOfResources)
+            reportLocalFailure(m_noSocketReported, r.errorText);
         if (r.socketUnavailable && !m_socketFailureReported) {
             m_socketFailureReported = true;
             logEntry({{recordTimeStamp(now()), LogColor::Navy, false},
@@ -442,8 +499,14 @@ void AnalysisEngine::processOutcome(const PingOutcome &outcome)
         }
         return;
     }
-    if (m_analysisStopped || job.runGeneration != m_runGeneration)
-        return;   // stopped, or sent before the last Stop: dropped
+    if (m_analysisStopped || job.runGeneration != m_runGeneration) {
+        // stopped, or sent before the last Stop or project change: dropped
+        if (n->greenLedOn) {
+            n->greenLedOn = false;
+            emit m_project.nodeChanged(job.node);
+        }
+        return;
+    }
 
     // the reply callback's six texts
     const QString source = replySource(r, job.address);

@@ -3,6 +3,7 @@
 #include "engine/pingworker.h"
 #include "engine/rtf.h"
 #include "model/project.h"
+#include "net/workerpool.h"
 
 #include <QTimer>
 
@@ -39,6 +40,10 @@ public:
     void setConditionActions(ConditionActions *actions) { m_actions = actions; }
     // The pause at the start of each ping worker (80 ms) that spreads a pass's requests.
     void setPingStartDelay(int ms) { m_pingStartDelay = ms; }
+    // The threads the pings run on: at most the pings' share of the descriptor
+    // limit (MaxPingThreads at most) at once, the others waiting in dispatch order.
+    WorkerPool &pingWorkers() { return m_pingWorkers; }
+    static constexpr int MaxPingThreads = 512;
 
     // Commands. start() and analyseNow() return false when refused (no connection).
     bool start();
@@ -48,6 +53,10 @@ public:
     bool analyseNow();
     // The alarm action "stop the network analysis": Stop without question, log line or countdown reset.
     void stopFromAlarm();
+    // Opening, creating or closing a project (and the "Finish processes" OK before it): the
+    // cycle, dispatch and countdown timers stop, the pass list empties, the countdown shows
+    // "---", the pings in flight are forgotten, and the engine is left idle, not stopped.
+    void endAnalysis();
     void excludeSelected();
     void includeSelected();
     // "Ping now": the selected machines, in selection order.
@@ -138,14 +147,18 @@ private:
     void logAnalysisEvent(const QString &text);
     void saveLog();
     Tico *liveNode(int index, quint64 serial) const;
+    void reportLocalFailure(bool &reported, const QString &cause);
+    void newBatch();
 
     Project &m_project;
     LiveLog *m_log = nullptr;
     ConditionActions *m_actions = nullptr;
     PingFunction m_ping = pingWithIcmp;
     std::shared_ptr<PingMailbox> m_mailbox;
-    QList<QPointer<MiHilo>> m_workers;
     int m_pingStartDelay = 80;
+    // Raised by endAnalysis: the pings still waiting for their turn or in their start pause are not sent.
+    std::shared_ptr<std::atomic<quint64>> m_analysisEpoch = std::make_shared<std::atomic<quint64>>(0);
+    WorkerPool m_pingWorkers;
 
     QTimer m_cycleTimer;       // Timer1: a pass every analysisInterval
     QTimer m_dispatchTimer;    // Timer2: one machine of the pass every 50 ms
@@ -158,6 +171,9 @@ private:
     bool m_silentFirstRefusal = true;
     bool m_resumeAfterReconnect = false;
     bool m_socketFailureReported = false;
+    // A ping this computer could not send (no socket, no thread) is told once per pass or command.
+    bool m_noSocketReported = false;
+    bool m_noThreadReported = false;
     quint64 m_runGeneration = 1;
     QList<int> m_nodePingList;
     int m_cycleCursor = 0;

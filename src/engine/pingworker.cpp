@@ -1,5 +1,9 @@
 #include "engine/pingworker.h"
 
+#include <chrono>
+#include <new>
+#include <thread>
+
 IcmpEchoResult pingWithIcmp(const PingJob &job)
 {
     IcmpEchoClient client;
@@ -45,15 +49,22 @@ void PingMailbox::close()
     m_receiver = nullptr;
 }
 
-MiHilo::MiHilo(const PingJob &job, PingFunction ping, std::shared_ptr<PingMailbox> mailbox, int startDelayMs)
-    : m_job(job), m_ping(std::move(ping)), m_mailbox(std::move(mailbox)), m_startDelayMs(startDelayMs)
+void MiHilo::run() const
 {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-void MiHilo::run()
-{
-    if (m_startDelayMs > 0)
-        QThread::msleep(ulong(m_startDelayMs));
-    m_mailbox->deliver(PingOutcome{m_job, m_ping(m_job)});
+    if (startDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs));
+    if (analysisEpoch && analysisEpoch->load() != epoch) {
+        mailbox->deliver(PingOutcome{job, IcmpEchoResult{}, false});
+        return;
+    }
+    IcmpEchoResult result;
+    try {
+        result = ping(job);
+    } catch (const std::bad_alloc &) {
+        // a failure of this computer, not of the machine: no outcome, the machine is pinged again later
+        result = IcmpEchoResult{};
+        result.outOfResources = true;
+        result.errorText = QStringLiteral("out of memory");
+    }
+    mailbox->deliver(PingOutcome{job, result});
 }

@@ -2,9 +2,9 @@
 
 #include "net/icmpechoclient.h"
 
-#include <QPointer>
-#include <QThread>
+#include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +26,7 @@ struct PingJob {
 struct PingOutcome {
     PingJob job;
     IcmpEchoResult result;
+    bool sent = true;   // false: the analysis ended before the request went out, and it never did
 };
 Q_DECLARE_METATYPE(PingOutcome)
 
@@ -54,21 +55,18 @@ private:
     std::vector<PingOutcome> m_outcomes;
 };
 
-// One ping in a thread of its own: a short pause that spreads the requests of a
-// pass, the blocking echo request, and the outcome handed back by value.
-class MiHilo : public QThread
-{
-    Q_OBJECT
+// One ping as a thread of the engine's ping pool runs it: a short pause that
+// spreads the requests of a pass, the blocking echo request, and the outcome
+// handed back by value. It holds copies only, so it may outlive the engine.
+struct MiHilo {
+    PingJob job;
+    PingFunction ping;
+    std::shared_ptr<PingMailbox> mailbox;
+    int startDelayMs = 0;
+    // The engine's count of ended analyses, and its value when the ping was
+    // dispatched: a ping whose analysis has ended (a project change) is not sent.
+    std::shared_ptr<const std::atomic<quint64>> analysisEpoch;
+    quint64 epoch = 0;
 
-public:
-    MiHilo(const PingJob &job, PingFunction ping, std::shared_ptr<PingMailbox> mailbox, int startDelayMs);
-
-protected:
-    void run() override;
-
-private:
-    const PingJob m_job;
-    const PingFunction m_ping;
-    const std::shared_ptr<PingMailbox> m_mailbox;
-    const int m_startDelayMs;
+    void run() const;
 };

@@ -27,6 +27,11 @@ namespace {
 
 const QString NoImageName = QStringLiteral("No background image selected.");
 const QString TooBig = QStringLiteral("Size too big. Insufficient resources.");
+const QString MaxWidth = QStringLiteral("Error:\nmaximum width value: 9999 pixels.\nInsert a lower value.");
+const QString MinWidth = QStringLiteral("Error:\nminimum width value: 800 pixels.\nInsert a higher value.");
+const QString MaxHeight = QStringLiteral("Error:\nmaximum height value: 9999 pixels.\nInsert a lower value.");
+const QString MinHeight = QStringLiteral("Error:\nminimum height value: 600 pixels.\nInsert a higher value.");
+constexpr int MinMapWidth = 800, MinMapHeight = 600, MaxMapSide = 9999;
 
 // Memory the system can still give, from /proc/meminfo; Linux overcommits, so
 // the allocation itself would never fail and we ask before allocating.
@@ -120,8 +125,8 @@ BackgroundOptions::BackgroundOptions(Project &project, MapEditor *editor, Overvi
     m_widthLabel = new QLabel(QStringLiteral("Width"), sizeGroup);
     m_heightLabel = new QLabel(QStringLiteral("Height"), sizeGroup);
     m_pixelsLabel = new QLabel(QStringLiteral("Pixels."), sizeGroup);
-    m_width = new DigitBox(800, 9999, 4, sizeGroup);
-    m_height = new DigitBox(600, 9999, 4, sizeGroup);
+    m_width = new DigitBox(MinMapWidth, MaxMapSide, 4, sizeGroup);
+    m_height = new DigitBox(MinMapHeight, MaxMapSide, 4, sizeGroup);
     auto *sizeLayout = new QGridLayout(sizeGroup);
     sizeLayout->addWidget(m_personalized, 0, 0, 1, 3);
     sizeLayout->addWidget(m_widthLabel, 1, 0);
@@ -317,23 +322,24 @@ bool BackgroundOptions::loadImageFile(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    if (!reader.canRead()) {
+    auto unreadable = [&] {
+        m_readError = reader.errorString();
         if (!m_loading)
             m_editor->prompts().message(this, QStringLiteral("Error: the picture cannot be read:\n") + path
-                                                  + QStringLiteral("\n") + reader.errorString());
+                                                  + QStringLiteral("\n") + m_readError);
         return false;
-    }
+    };
+    if (!reader.canRead())
+        return unreadable();
     if (!fitsBudget(reader.size())) {
-        setStatus(TooBig);
+        m_readError = TooBig;
+        if (!m_loading)   // a load never leaves a message that would stop its own Apply
+            setStatus(TooBig);
         return false;
     }
     QImage image = reader.read();
-    if (image.isNull()) {
-        if (!m_loading)
-            m_editor->prompts().message(this, QStringLiteral("Error: the picture cannot be read:\n") + path
-                                                  + QStringLiteral("\n") + reader.errorString());
-        return false;
-    }
+    if (image.isNull())
+        return unreadable();
     m_loaded = image.convertToFormat(QImage::Format_RGB32);
     return true;
 }
@@ -357,10 +363,24 @@ void BackgroundOptions::compose(int mode)
         m_workSize = boxes;
         m_preview.fill(Qt::white);
     } else if (mode == 3) {
-        if (m_loaded.width() < 800 || m_loaded.height() < 600) {
-            m_editor->prompts().message(this,
-                QStringLiteral("Error:\nThe image size is lower than the minimum allowed size (800x600 pix.).\n"
-                               "Select an image than fulfills the requirement,\nor modify the image with a suitable program."));
+        // the map takes the picture's size only within the sizes it can have; else the picture is
+        // used with "Personalized", at the size in the boxes
+        const bool small = m_loaded.width() < MinMapWidth || m_loaded.height() < MinMapHeight;
+        const bool wide = m_loaded.width() > MaxMapSide, high = m_loaded.height() > MaxMapSide;
+        if (small || wide || high) {
+            if (m_loading) {
+                m_pictureProblem = {m_project.settings.backgroundImageFile,
+                    small ? QStringLiteral("the picture is smaller than 800 x 600 pixels, so the map does not take its "
+                                           "size; the map keeps the size in the project.")
+                          : QStringLiteral("the picture is wider or higher than 9999 pixels, so the map does not take "
+                                           "its size; the map keeps the size in the project.")};
+            } else {
+                m_editor->prompts().message(this, small
+                    ? QStringLiteral("Error:\nThe image size is lower than the minimum allowed size (800x600 pix.).\n"
+                                     "Select an image than fulfills the requirement,\nor modify the image with a "
+                                     "suitable program.")
+                    : wide ? MaxWidth : MaxHeight);
+            }
             m_personalized->setChecked(true);
             choosePersonalized();
             return;
@@ -468,12 +488,12 @@ bool BackgroundOptions::validateBoxes()
         setStatus(QStringLiteral("Insert a valid numerical value for the width."));
         return false;
     }
-    if (wv > 9999) {
-        setStatus(QStringLiteral("Error:\nmaximum width value: 9999 pixels.\nInsert a lower value."));
+    if (wv > MaxMapSide) {
+        setStatus(MaxWidth);
         return false;
     }
-    if (wv < 800) {
-        setStatus(QStringLiteral("Error:\nminimum width value: 800 pixels.\nInsert a higher value."));
+    if (wv < MinMapWidth) {
+        setStatus(MinWidth);
         return false;
     }
     const int hv = h.remove(QLatin1Char('.')).toInt(&ok);
@@ -481,12 +501,12 @@ bool BackgroundOptions::validateBoxes()
         setStatus(QStringLiteral("Insert a valid numerical value for the height."));
         return false;
     }
-    if (hv > 9999) {
-        setStatus(QStringLiteral("Error:\nmaximum height value: 9999 pixels.\nInsert a lower value."));
+    if (hv > MaxMapSide) {
+        setStatus(MaxHeight);
         return false;
     }
-    if (hv < 600) {
-        setStatus(QStringLiteral("Error:\nminimum height value: 600 pixels.\nInsert a higher value."));
+    if (hv < MinMapHeight) {
+        setStatus(MinHeight);
         return false;
     }
     setStatus(QString());
@@ -535,14 +555,14 @@ bool BackgroundOptions::apply()
         box->setText(QString::number(value));
         return stop();
     };
-    if (w > 9999)
-        return refuse(m_width, QStringLiteral("Error:\nmaximum width value: 9999 pixels.\nInsert a lower value."), 9999);
-    if (w < 800)
-        return refuse(m_width, QStringLiteral("Error:\nminimum width value: 800 pixels.\nInsert a higher value."), 800);
-    if (h > 9999)
-        return refuse(m_height, QStringLiteral("Error:\nmaximum height value: 9999 pixels.\nInsert a lower value."), 9999);
-    if (h < 600)
-        return refuse(m_height, QStringLiteral("Error:\nminimum height value: 600 pixels.\nInsert a higher value."), 600);
+    if (w > MaxMapSide)
+        return refuse(m_width, MaxWidth, MaxMapSide);
+    if (w < MinMapWidth)
+        return refuse(m_width, MinWidth, MinMapWidth);
+    if (h > MaxMapSide)
+        return refuse(m_height, MaxHeight, MaxMapSide);
+    if (h < MinMapHeight)
+        return refuse(m_height, MinHeight, MinMapHeight);
 
     bool relocate = false;
     if (!m_loading && m_editor->nodesOutside(w, h)) {
@@ -615,23 +635,38 @@ void BackgroundOptions::cancel()
 void BackgroundOptions::loadForProject()
 {
     m_loading = true;
+    m_pictureProblem = {};
     setStatus(QString());
+    // the window cannot apply a size beyond its limits: the map takes the nearest one instead of a message
+    ProjectSettings &ps = m_project.settings;
+    ps.backgroundWidth = qBound(MinMapWidth, ps.backgroundWidth, MaxMapSide);
+    ps.backgroundHeight = qBound(MinMapHeight, ps.backgroundHeight, MaxMapSide);
     m_composing = true;
-    m_width->setText(QString::number(m_project.settings.backgroundWidth));
-    m_height->setText(QString::number(m_project.settings.backgroundHeight));
+    m_width->setText(QString::number(ps.backgroundWidth));
+    m_height->setText(QString::number(ps.backgroundHeight));
     m_composing = false;
-    m_workSize = QSize(m_project.settings.backgroundWidth, m_project.settings.backgroundHeight);
+    m_workSize = QSize(ps.backgroundWidth, ps.backgroundHeight);
     m_loaded = QImage();
     m_work = QImage();
-    const QString file = m_project.settings.backgroundImageFile;
-    const int mode = m_project.settings.backgroundImageMode.toInt();
+    const QString file = ps.backgroundImageFile;
+    const int mode = ps.backgroundImageMode.toInt();
     m_fit->setChecked(mode == 3);
     m_personalized->setChecked(mode != 3);
     m_stretch->setChecked(mode == 2);
     m_maintain->setChecked(mode != 2);
+    bool shown = false;
     if (!file.isEmpty() && QFile::exists(file)) {
-        browse();
-    } else {
+        shown = browse();
+        if (!shown) {
+            // a picture that cannot be read goes as a missing one does: the window shows none and
+            // the project names none, so that a save does not write back a picture nobody saw
+            m_pictureProblem = {file, QStringLiteral("the file cannot be read as a picture (") + m_readError
+                                          + QStringLiteral("); the project opens without it.")};
+            ps.backgroundImageFile.clear();
+            m_dialogFile.clear();
+        }
+    }
+    if (!shown) {
         m_preview = QImage(140, 105, QImage::Format_RGB32);
         m_preview.fill(Qt::white);
         showNoImageTexts();
@@ -639,8 +674,8 @@ void BackgroundOptions::loadForProject()
         setSizeControlsEnabled(true);
         rebuildPreview();
     }
-    setSizeControlsEnabled(mode != 3 || m_loaded.isNull());
+    setSizeControlsEnabled(!m_fit->isChecked() || m_loaded.isNull());
     apply();
-    setSizeLine(m_project.settings.backgroundWidth, m_project.settings.backgroundHeight);
+    setSizeLine(ps.backgroundWidth, ps.backgroundHeight);
     m_loading = false;
 }

@@ -25,13 +25,23 @@ public:
 
     // Shows the window modally (the Background commands).
     int showModal();
-    // Loading mode: brings the window in line with the project (size, picture, mode) and applies it.
+    // Loading mode: brings the window in line with the project (size, picture, mode) and applies it,
+    // without a message box. A map size outside 800..9999 x 600..9999 is brought to the nearest limit;
+    // a picture that cannot be read is dropped from the project, as a missing one is.
     void loadForProject();
+    // What the last loadForProject could not do with the project's picture (for the live log):
+    // the picture's path and why, in a few words; an empty path when all went well.
+    struct PictureProblem {
+        QString file;
+        QString reason;
+    };
+    PictureProblem pictureProblem() const { return m_pictureProblem; }
 
     // The operations behind the controls.
     void showing();
     bool browse();                 // false when cancelled or when the picture could not be read
-    bool loadImageFile(const QString &path);
+    bool loadImageFile(const QString &path);   // on failure, readError() says why
+    QString readError() const { return m_readError; }
     void compose(int mode);
     void dropImage();              // "Clear image" and the main window's "Clear background image"
     void sizeBoxChanged();
@@ -108,4 +118,6 @@ private:
     QRadioButton *m_maintain;
     QRadioButton *m_stretch;
     bool m_composing = false;
+    PictureProblem m_pictureProblem;
+    QString m_readError;
 };

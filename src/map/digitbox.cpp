@@ -2,16 +2,35 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
+// Digits only; an edit may make the text longer than the box's limit only when the program sets it.
+// (QLineEdit's own length limit would cut a longer value the program sets, silently.)
+class DigitValidator : public QValidator
+{
+public:
+    DigitValidator(const DigitBox *box, QObject *parent) : QValidator(parent), m_box(box) {}
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : std::as_const(input))
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        if (input.size() > m_box->m_maxLength && !m_box->m_settingText && input.size() > m_box->m_shownLength)
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    const DigitBox *m_box;
+};
+
 DigitBox::DigitBox(int minimum, int maximum, int maxLength, QWidget *parent)
-    : QWidget(parent), m_minimum(minimum), m_maximum(maximum)
+    : QWidget(parent), m_minimum(minimum), m_maximum(maximum), m_maxLength(maxLength)
 {
     m_edit = new QLineEdit(this);
-    m_edit->setMaxLength(maxLength);
-    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
+    m_edit->setValidator(new DigitValidator(this, m_edit));
     m_edit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
     m_up = new QToolButton(this);
     m_up->setArrowType(Qt::UpArrow);
@@ -32,7 +51,10 @@ DigitBox::DigitBox(int minimum, int maximum, int maxLength, QWidget *parent)
     layout->addLayout(arrows);
     connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
-    connect(m_edit, &QLineEdit::textChanged, this, &DigitBox::textChanged);
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_shownLength = text.size();
+        emit textChanged(text);
+    });
 }
 
 QString DigitBox::text() const
@@ -42,7 +64,9 @@ QString DigitBox::text() const
 
 void DigitBox::setText(const QString &text)
 {
+    m_settingText = true;
     m_edit->setText(text);
+    m_settingText = false;
 }
 
 void DigitBox::stepBy(int steps)
@@ -50,5 +74,5 @@ void DigitBox::stepBy(int steps)
     bool ok = false;
     const int value = m_edit->text().toInt(&ok);
     const int next = qBound(m_minimum, (ok ? value : m_minimum) + steps, m_maximum);
-    m_edit->setText(QString::number(next));
+    setText(QString::number(next));
 }

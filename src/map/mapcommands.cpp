@@ -372,6 +372,7 @@ void MapCommands::clearBackground()
     // dropImage() forgets the file; the scene repaints and tells the overview
     m_map->backgroundOptions()->dropImage();
     m_map->scene()->setBackgroundPicture(QImage());
+    m_map->project().setModified(true);   // an edit like any other: Save, and the question at closing
 }
 
 void MapCommands::installDeleteKey(QWidget *window)
@@ -388,14 +389,20 @@ bool MapCommands::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (key->key() != Qt::Key_Delete || key->isAutoRepeat() || !widget || widget->window() != m_window)
         return false;
-    QWidget *focus = QApplication::focusWidget();
-    // text and drop-down boxes keep the key for themselves
-    for (QWidget *w = focus; w; w = w->parentWidget())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w)
-            || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w))
-            return false;
-    if (watched != focus && focus)
-        return false;   // the same release reaches the parents too: act once
+    // text and drop-down boxes keep the key for themselves, wherever the release is on its way
+    auto inTextBox = [](QWidget *from) {
+        for (QWidget *w = from; w; w = w->parentWidget())
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w)
+                || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w))
+                return true;
+        return false;
+    };
+    if (inTextBox(QApplication::focusWidget()) || inTextBox(widget))
+        return false;
+    // The release reaches this filter first at the widget it was sent to, then again at each parent
+    // that the widgets below leave it to. It is taken here, at its first stop, and goes no further:
+    // the question's box may leave no focus behind it, and nothing else tells the later stops apart.
+    key->accept();
     deleteSelected();
-    return false;
+    return true;
 }

@@ -399,6 +399,35 @@ void MapEditor::finishBand(const QPointF &mapPos, Qt::KeyboardModifiers mods)
     restoreCursor();
 }
 
+bool MapEditor::completePickOn(int id, Qt::KeyboardModifiers mods)
+{
+    if (m_pickMode == PickMode::None || !m_project.node(id))
+        return false;
+    const bool align = m_pickMode == PickMode::AlignVertical || m_pickMode == PickMode::AlignHorizontal;
+    if (align)
+        m_alignReference = id;
+    completePick(id);
+    if (!align && !mods.testFlag(Qt::ControlModifier))
+        selectOnly(id);
+    setPickMode(PickMode::None);
+    return true;
+}
+
+bool MapEditor::menuPressOn(int id)
+{
+    const Tico *n = m_project.node(id);
+    if (!n)
+        return false;
+    if (m_pickMode != PickMode::None) {
+        setPickMode(PickMode::None);
+        return false;
+    }
+    m_menuMachine = id;
+    if (!n->selected)
+        selectOnly(id);
+    return true;
+}
+
 void MapEditor::contextMenuRequested(int id, const QPoint &globalPos)
 {
     // a right click that ended a pick mode only cancels it

@@ -65,6 +65,16 @@ public:
     void nodeDoubleClicked(int id);
     void contextMenuRequested(int id, const QPoint &globalPos);
 
+    // A machine clicked away from the map (its list row). A pending link, unlink or
+    // align pick is completed on it as a click on its icon completes it; without Ctrl,
+    // after a link or unlink pick it is the only selected machine. The pick mode ends.
+    // False when no pick was pending.
+    bool completePickOn(int id, Qt::KeyboardModifiers mods);
+    // A right press on a machine away from the map. In a pick mode it only cancels the
+    // pick (false: no menu). Otherwise the machine becomes the menu machine, and the only
+    // selected one unless it was selected already (true: the machine menu opens).
+    bool menuPressOn(int id);
+
     // The machines a band between two corners takes, in index order.
     QList<int> bandNodes(const QPoint &a, const QPoint &b) const;
 

@@ -310,10 +310,8 @@ void MapScene::refreshSelectionLook()
         if (!item)
             continue;
         const Tico *n = m_project.node(item->id());
-        if (n && n->selected != item->drawnSelected()) {
-            item->setDrawnSelected(n->selected);
-            item->update();
-        }
+        if (n && n->selected != item->lookSelected())
+            item->showSelectionLook(n->selected);
     }
     emit overviewChanged();
 }

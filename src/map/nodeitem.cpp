@@ -1,6 +1,7 @@
 #include "map/nodeitem.h"
 
 #include "map/mappictures.h"
+#include "map/minigraph.h"
 #include "model/project.h"
 
 #include <QFont>
@@ -59,29 +60,15 @@ bool warningShown(const Tico &n)
     return n.analysisState == StateNotAnalysed || n.analysisState == StateExcluded;
 }
 
-// The response graph: the latest records as bars, coloured by the node's thresholds.
-void paintMiniGraph(QPainter *p, const Tico &n, int left, int top)
-{
-    p->drawPixmap(left, top, MapPictures::graphBackground());
-    const int count = qMin<int>(30, n.samples.size());
-    const int limit = qMax(1, n.timeout);
-    for (int i = 0; i < count; ++i) {
-        const int ms = n.samples.at(n.samples.size() - count + i);
-        QColor c = ms >= n.timeout ? QColor(0xE0, 0x40, 0x40)
-                 : ms > n.orangeThreshold ? QColor(0xFF, 0x99, 0x20)
-                 : ms > n.yellowThreshold ? QColor(0xF0, 0xE0, 0x30) : QColor(0x40, 0xE0, 0x60);
-        const int h = qBound(1, 1 + ms * 15 / limit, 16);
-        p->fillRect(left + 30 - count + i, top + 16 - h, 1, h, c);
-    }
-}
-
 } // namespace
 
 NodeItem::NodeItem(const Project &project, int id)
     : m_project(project), m_id(id)
 {
-    if (const Tico *n = project.node(id))
+    if (const Tico *n = project.node(id)) {
         m_size = n->iconSize;
+        m_lookSelected = n->selected;   // a new item is painted whole
+    }
     setAcceptedMouseButtons(Qt::NoButton);   // the view handles the mouse for the whole map
 }
 
@@ -133,12 +120,16 @@ void NodeItem::setBandPreview(bool on)
     update();
 }
 
+void NodeItem::showSelectionLook(bool on)
+{
+    m_lookSelected = on;
+    update();
+}
+
 void NodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (const Tico *n = m_project.node(m_id)) {
-        m_drawnSelected = n->selected;
+    if (const Tico *n = m_project.node(m_id))
         paintNode(painter, *n, m_bandPreview);
-    }
 }
 
 void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)
@@ -172,7 +163,7 @@ void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)
         if (warn) {
             p->drawPixmap(38, 4, warning);
         } else {
-            paintMiniGraph(p, n, 41, 5);
+            MiniGraph::paint(p, QPoint(41, 5), n);
             p->drawPixmap(39, 26, MapPictures::led(true, n.greenLedOn));
             p->drawPixmap(57, 26, MapPictures::led(false, n.redLedOn));
         }

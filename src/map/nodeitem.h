@@ -34,9 +34,11 @@ public:
     // The selection band's preview: the medium panel's selected background without selecting.
     void setBandPreview(bool on);
     bool bandPreview() const { return m_bandPreview; }
-    // The selection look last painted (the scene compares it with the node to repaint only changes).
-    bool drawnSelected() const { return m_drawnSelected; }
-    void setDrawnSelected(bool on) { m_drawnSelected = on; }
+    // The selection look the whole panel was last asked to show. Only the scene sets it, together
+    // with a repaint of the whole panel: a paint may cover a part of the panel only, so it never
+    // tells what the panel shows.
+    bool lookSelected() const { return m_lookSelected; }
+    void showSelectionLook(bool on);
 
     static void paintNode(QPainter *painter, const Tico &node, bool bandPreview);
 
@@ -45,5 +47,5 @@ private:
     int m_id;
     int m_size = 4;
     bool m_bandPreview = false;
-    bool m_drawnSelected = false;
+    bool m_lookSelected = false;
 };

@@ -247,8 +247,11 @@ void Project::excludeNode(int id)
 
 void Project::includeNode(int id)
 {
+    // Whatever the state (excluded, or left out because the address was invalid
+    // when the machine was last looked at), the address decides; a machine being
+    // deleted stays out.
     Tico *n = icos.at(id);
-    if (!n || n->analysisState != StateExcluded)
+    if (!n || n->analysisState == StateDeleting)
         return;
     n->analysisState = isValidAddress(n->addressLabel) ? StateAnswering : StateNotAnalysed;
     emit nodeChanged(id);
@@ -321,6 +324,7 @@ bool Project::closeProject()
     }
     settings.resetOnClose();
     emit modifiedChanged(false);
+    emit projectClosed();
     return true;
 }
 

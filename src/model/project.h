@@ -55,7 +55,8 @@ public:
     bool isModified() const { return settings.projectModified; }
     void setModified(bool modified);
 
-    // "Do not analyze this machine." and its removal (3 -> 1 with a valid address, else 0).
+    // "Do not analyze this machine." (state 3) and "Continue analyzing this machine.":
+    // any machine but one being deleted goes to 1 with a valid address, else to 0.
     void excludeNode(int id);
     void includeNode(int id);
     // Before a save: every live node with a valid address that is not excluded is put in state 1.
@@ -89,6 +90,8 @@ signals:
     void liveCountChanged(int count);
     void selectionChanged();
     void projectReplaced();
+    // closeProject (also the start of New) emptied the project down to the local machine.
+    void projectClosed();
 
 private:
     int cascadeOffset(int x, int y, int self) const;

@@ -30,7 +30,9 @@ struct Range {
 };
 constexpr Range LinkWidthRange{1, 20};
 constexpr Range ThreadLimitRange{1, 4096};
-constexpr Range MapSizeRange{1, 65535};
+// the map sizes the background window can show and apply: a value beyond its boxes would be cut or refused there
+constexpr Range MapWidthRange{800, 9999};
+constexpr Range MapHeightRange{600, 9999};
 constexpr Range TimeoutRange{1, 600000};
 constexpr Range BufferSizeRange{1, 65500};
 constexpr Range MaxRecordsRange{1, 100000};
@@ -381,8 +383,8 @@ bool ProjectParser::readHeader(ProjectSettings &ps)
         || !integer(2, "the map height", &ps.backgroundHeight)
         || !text(3, "the background picture mode", &ps.backgroundImageMode))
         return false;
-    ps.backgroundWidth = adjusted(ps.backgroundWidth, MapSizeRange, QStringLiteral("map width"));
-    ps.backgroundHeight = adjusted(ps.backgroundHeight, MapSizeRange, QStringLiteral("map height"));
+    ps.backgroundWidth = adjusted(ps.backgroundWidth, MapWidthRange, QStringLiteral("map width"));
+    ps.backgroundHeight = adjusted(ps.backgroundHeight, MapHeightRange, QStringLiteral("map height"));
     if (!need(4, "the link colour"))
         return false;
     const auto color = colorFromText(decodeLine(line(4)));

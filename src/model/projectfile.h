@@ -32,7 +32,8 @@ public:
     int errorLine() const { return m_errorLine; }   // 1-based; 0 when the error is not about a line
     // A background picture the file names that does not exist (the project opens without it).
     QString missingBackground() const { return m_missingBackground; }
-    // Values outside what the engine can run with that were brought into range, one text each.
+    // Values outside what the engine and the map can run with that were brought into range, one text
+    // each; among them a map width outside 800..9999 or a map height outside 600..9999 pixels.
     QStringList adjustments() const { return m_adjustments; }
 
 private:

@@ -71,26 +71,7 @@ AlarmMatrix defaultAlarmMatrix()
 
 void Tico::storeRecord(int responseMs, const QDateTime &when)
 {
-    samples.append(responseMs);
-    sampleTimes.append(recordTimeStamp(when));
-    // The limit can have been lowered since the records were stored: drop down to it.
-    const int limit = qMax(1, maxRecords);
-    if (samples.size() > limit) {
-        const qsizetype excess = samples.size() - limit;
-        samples.remove(0, excess);
-        sampleTimes.remove(0, excess);
-    }
-    sampleCount = int(samples.size());
-}
-
-qint64 Tico::averageResponse() const
-{
-    if (samples.isEmpty())
-        return 0;
-    qint64 sum = 0;
-    for (int s : samples)
-        sum += s;
-    return sum / samples.size();
+    storeRecord(responseMs, when.toMSecsSinceEpoch());
 }
 
 void Tico::clearConditionCounters()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/address.h"
+#include "model/pingrecords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -103,10 +104,9 @@ struct Tico {
     // Links: a node without children holds the single entry NoNode.
     QList<int> children{NoNode};
 
-    // Response statistics and history (never saved)
-    QList<int> samples;
-    QStringList sampleTimes;
-    int sampleCount = 0;
+    // Response statistics and history (never saved). records holds each stored
+    // ping's time and response time (a failure stores the timeout) with their running sum.
+    PingRecords records;
     int maxResponse = 0;
     int minResponse = 1000000;
     int errorCount = 0;
@@ -155,6 +155,15 @@ struct Tico {
     QString portRangeFrom = QStringLiteral("0");
     QString portRangeTo = QStringLiteral("1024");
 
+    // Port-scan display state the list row, the properties page and the map draw
+    // (never saved, never marks the project modified): the open ports found, as
+    // "TCP 80", in the order they were found; the checks of the scan and how many
+    // ended; the scan indicator's frame (0 off, 1..3 the animation).
+    QStringList openPorts;
+    int portScanTotal = 0;
+    int portScanFinished = 0;
+    int scanFrame = 0;
+
     // Display state both views draw from: the LEDs and the "Last state:" text of the last ping
     bool greenLedOn = false;
     bool redLedOn = false;
@@ -167,10 +176,18 @@ struct Tico {
     bool hasChildren() const { return !(children.size() == 1 && children.front() == NoNode); }
     bool isLocal() const { return nodeType == LocalNodeType; }
 
-    // Stores one ping record; the oldest is dropped once maxRecords are held.
+    // Stores one ping record; the oldest go once maxRecords are held (also after maxRecords was lowered).
     void storeRecord(int responseMs, const QDateTime &when);
-    // Mean of the stored response times in whole ms (0 without records), summed in 64 bits.
-    qint64 averageResponse() const;
+    void storeRecord(int responseMs, qint64 msSinceEpoch) { records.append(responseMs, msSinceEpoch, maxRecords); }
+    // Drops every stored record (the running sum with them).
+    void clearRecords() { records.clear(); }
+    // The number of stored records (sampleCount).
+    int recordCount() const { return records.size(); }
+    // The truncated mean of the stored response times in whole ms, from the running
+    // 64-bit sum (0 without records).
+    qint64 averageResponse() const { return records.average(); }
+    // One stored response time (0 is the oldest).
+    int recordResponse(int i) const { return records.responseAt(i); }
     // "Do not analyze this machine.": state 3 and the eight condition counters at 0.
     void exclude();
     void clearConditionCounters();

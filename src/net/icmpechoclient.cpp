@@ -157,17 +157,36 @@ bool isReportErrno(int error)
         || error == EACCES;
 }
 
+bool isPermissionErrno(int error)
+{
+    return error == EPERM || error == EACCES;
+}
+
+// A socket refused for want of descriptors or memory: a passing shortage of this computer.
+bool isShortageErrno(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 QString unavailableText(IcmpEchoClient::SocketPreference preference, int pingError, int rawError)
 {
     QStringList refused;
-    if (preference != IcmpEchoClient::SocketPreference::RawSocketOnly)
+    bool permission = true;
+    if (preference != IcmpEchoClient::SocketPreference::RawSocketOnly) {
         refused << QStringLiteral("ping socket: %1").arg(errnoText(pingError));
-    if (preference != IcmpEchoClient::SocketPreference::PingSocketOnly)
+        permission = permission && isPermissionErrno(pingError);
+    }
+    if (preference != IcmpEchoClient::SocketPreference::PingSocketOnly) {
         refused << QStringLiteral("raw socket: %1").arg(errnoText(rawError));
-    return QStringLiteral("No ICMP socket could be opened (%1). Allow unprivileged ping sockets for "
-                          "the program's group with sysctl -w net.ipv4.ping_group_range=\"0 2147483647\", "
-                          "or give the program raw sockets with setcap cap_net_raw+ep <program>.")
-        .arg(refused.join(QStringLiteral("; ")));
+        permission = permission && isPermissionErrno(rawError);
+    }
+    QString text = QStringLiteral("No ICMP socket could be opened (%1).").arg(refused.join(QStringLiteral("; ")));
+    // the advice is for a refusal, never for another failure
+    if (permission)
+        text += QStringLiteral(" Allow unprivileged ping sockets for the program's group with sysctl -w "
+                               "net.ipv4.ping_group_range=\"0 2147483647\", or give the program raw sockets with "
+                               "setcap cap_net_raw+ep <program>.");
+    return text;
 }
 
 // One datagram read with recvmsg into the exchange's buffer, with the sender's
@@ -634,7 +653,8 @@ IcmpEchoResult IcmpEchoClient::ping() const
         else
             pingError = errno;
     }
-    if (fd < 0 && m_preference != SocketPreference::PingSocketOnly) {
+    // with no descriptor left a raw socket fails alike: no second try
+    if (fd < 0 && !isShortageErrno(pingError) && m_preference != SocketPreference::PingSocketOnly) {
         fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
         if (fd >= 0)
             result.socketKind = IcmpSocketKind::RawSocket;
@@ -642,8 +662,14 @@ IcmpEchoResult IcmpEchoClient::ping() const
             rawError = errno;
     }
     if (fd < 0) {
-        result.socketUnavailable = true;
-        result.errorText = unavailableText(m_preference, pingError, rawError);
+        const int shortage = isShortageErrno(pingError) ? pingError : isShortageErrno(rawError) ? rawError : 0;
+        if (shortage) {
+            result.outOfResources = true;
+            result.errorText = QStringLiteral("cannot open a socket: %1").arg(errnoText(shortage));
+        } else {
+            result.socketUnavailable = true;
+            result.errorText = unavailableText(m_preference, pingError, rawError);
+        }
         return result;
     }
 

@@ -26,7 +26,8 @@ struct IcmpEchoResult {
     IcmpEchoKind kind = IcmpEchoKind::Error;
     // The request could not be made at all; kind is then Error. These are failures
     // of the caller's environment or input, not of the machine pinged.
-    bool socketUnavailable = false; // neither socket kind could be opened; errorText says how to allow one
+    bool socketUnavailable = false; // neither socket kind could be opened; errorText says why (and how to allow one when refused)
+    bool outOfResources = false;    // the system had no descriptor or memory for a socket (errorText says which): it passes
     bool invalidAddress = false;    // the host text is not a dotted IPv4 address
     IcmpSocketKind socketKind = IcmpSocketKind::None;
 

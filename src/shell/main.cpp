@@ -1,3 +1,4 @@
+#include "net/descriptorlimit.h"
 #include "shell/mainwindow.h"
 #include "shell/programfolder.h"
 
@@ -44,6 +45,9 @@ int main(int argc, char *argv[])
                    stderr);
         return 2;
     }
+    // Every descriptor the system allows: the pings in flight are bounded by it
+    // (nothing in the program uses select(), so descriptors above 1023 are fine).
+    DescriptorLimit::raiseToHard();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Centinex"));
     QApplication::setOrganizationName(QStringLiteral("Centinex"));

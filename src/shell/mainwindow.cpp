@@ -5,6 +5,8 @@
 #include "alarms/richtext.h"
 #include "engine/alarmactions.h"
 #include "engine/connectionwatchdog.h"
+#include "map/mapcommands.h"
+#include "map/mapeditor.h"
 #include "map/mapview.h"
 #include "map/mapwidget.h"
 #include "shell/closingwindow.h"
@@ -14,6 +16,8 @@
 #include "shell/pictures.h"
 #include "shell/prompts.h"
 #include "shell/splashwindow.h"
+#include "views/treewindow.h"
+#include "views/listview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,6 +109,8 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_loadingWindow = new LoadingWindow(this);
     m_closingWindow = new ClosingWindow(this);
     connect(m_closingWindow, &ClosingWindow::closureForced, this, &MainWindow::forceClose);
+    // The tree view is the last window built.
+    m_treeWindow = new TVentanaDeArbol(m_project, this);
     buildTray();
 
     connect(m_engine.get(), &AnalysisEngine::controlsChanged, this, &MainWindow::updateControls);
@@ -175,6 +181,10 @@ void MainWindow::buildActions()
     m_realtimeLogAction = make(QStringLiteral("Realtime LOG"), QStringLiteral("LOGentiemporeal1"));
     m_realtimeLogAction->setCheckable(true);
     m_realtimeLogAction->setChecked(true);
+    // The item carries the stored check mark of the settings file; a click never changes it.
+    m_treeAction = make(QStringLiteral("Tree network representation"), QStringLiteral("rboldeNodos1"));
+    m_treeAction->setCheckable(true);
+    m_treeAction->setChecked(true);
     m_helpAction = make(QStringLiteral("Help..."), QStringLiteral("Ayuda1"), QStringLiteral("help"));
     m_visitAction = make(QStringLiteral("Visit Orvalia..."), QStringLiteral("VisitarOrvalia1"), QStringLiteral("web"));
     m_aboutAction = make(QStringLiteral("About..."), QStringLiteral("Acercade1"));
@@ -198,6 +208,12 @@ void MainWindow::buildActions()
             const int h = qBound(60, m_settings.logPanelOldHeight, qMax(60, m_logSplitter->height() - 100));
             m_logSplitter->setSizes({m_logSplitter->height() - h, h});
         }
+    });
+    connect(m_treeAction, &QAction::triggered, this, [this] {
+        m_treeAction->setChecked(m_settings.treeChecked);
+        m_treeWindow->show();
+        m_treeWindow->raise();
+        m_treeWindow->activateWindow();
     });
     connect(m_helpAction, &QAction::triggered, this, &MainWindow::showHelp);
     connect(m_visitAction, &QAction::triggered, this, [this] { openUrl(QUrl(m_settings.makerPage)); });
@@ -225,6 +241,7 @@ void MainWindow::buildMenusAndToolBars()
     view->setObjectName(QStringLiteral("Ver1"));
     view->addAction(m_paletteAction);
     view->addAction(m_realtimeLogAction);
+    view->addAction(m_treeAction);
 
     QMenu *analysis = menuBar()->addMenu(QStringLiteral("Analysis"));
     analysis->setObjectName(QStringLiteral("Analisis1"));
@@ -357,6 +374,13 @@ QWidget *MainWindow::buildDesignPage()
     m_listArea->setAutoFillBackground(true);
     m_listArea->setBackgroundRole(QPalette::Base);
     m_listArea->setMinimumHeight(40);
+    auto *listLayout = new QVBoxLayout(m_listArea);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listView = new ListView(m_project, m_listArea);
+    m_listView->setEditor(m_map->editor());
+    m_listView->setNodeMenu(m_map->commands()->nodeMenu());
+    m_listView->setEngine(m_engine.get());
+    listLayout->addWidget(m_listView);
     m_designSplitter->addWidget(m_map);
     m_designSplitter->addWidget(m_listArea);
     m_designSplitter->setStretchFactor(0, 1);
@@ -486,10 +510,11 @@ void MainWindow::updateTitle()
 
 void MainWindow::pageChanged(int index)
 {
-    // Away from the design page the list area goes and "Realtime LOG" is disabled.
+    // Away from the design page the list area goes and "Realtime LOG" and the tree are disabled.
     const bool design = index == 0;
     m_listArea->setVisible(design);
     m_realtimeLogAction->setEnabled(design);
+    m_treeAction->setEnabled(design);
 }
 
 QAction *MainWindow::action(const QString &objectName) const

@@ -18,6 +18,7 @@ class MapPrompts;
 class MapWidget;
 class QPushButton;
 class THistorial;
+class ListView;
 class LoadingWindow;
 class MachineSearch;
 class PictureButton;
@@ -35,6 +36,7 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 class SplashWindow;
+class TVentanaDeArbol;
 
 // TForm1: the main window. It owns the project, the analysis engine and the live
 // log, routes the commands of its menus, tool buttons and control panel, and runs
@@ -89,6 +91,7 @@ public:
     MachineSearch *search() const { return m_search; }
     QPushButton *viewLogButton() const { return m_viewLogButton; }
     QFrame *listArea() const { return m_listArea; }
+    ListView *listView() const { return m_listView; }
     QFrame *paletteArea() const { return m_palette; }
     QWidget *logPane() const { return m_logPane; }
     QTabWidget *pages() const { return m_pages; }
@@ -109,6 +112,7 @@ public:
     LoadingWindow *loadingWindow() const { return m_loadingWindow; }
     ClosingWindow *closingWindow() const { return m_closingWindow; }
     QTextEdit *logView() const { return m_logView; }
+    TVentanaDeArbol *treeWindow() const { return m_treeWindow; }
 
     static QString projectFilter() { return QStringLiteral("Archivo de Proyectos (*.pry)"); }
 
@@ -176,6 +180,9 @@ private:
     bool closeCurrentProject(bool startNew = false);
     QString recentFile() const;
     bool writeProject(const QString &path);
+    // Red lines for a background picture an opened project names but does not show: missing
+    // (the reader's finding) or found but not shown (the background window's).
+    void logBackgroundProblem(const QString &missing);
     void projectSavedAs(const QString &path);
     void setBusy(bool busy);
     // A project event in the live log: the time stamp navy, the text bold (navy, or red for an error).
@@ -205,6 +212,7 @@ private:
     SplashWindow *m_splash = nullptr;
     LoadingWindow *m_loadingWindow = nullptr;
     ClosingWindow *m_closingWindow = nullptr;
+    TVentanaDeArbol *m_treeWindow = nullptr;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
@@ -216,6 +224,7 @@ private:
     QAction *m_stopAction = nullptr;
     QAction *m_paletteAction = nullptr;
     QAction *m_realtimeLogAction = nullptr;
+    QAction *m_treeAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_visitAction = nullptr;
     QAction *m_aboutAction = nullptr;
@@ -240,6 +249,7 @@ private:
     QPushButton *m_viewLogButton = nullptr;
     class QVBoxLayout *m_silencePanelHolder = nullptr;   // under the control panel
     QFrame *m_listArea = nullptr;
+    ListView *m_listView = nullptr;
     QFrame *m_palette = nullptr;
     QWidget *m_logPane = nullptr;
     QTextEdit *m_logView = nullptr;

@@ -2,6 +2,7 @@
 // the questions before them, the loading and closing windows and the recent list.
 #include "shell/mainwindow.h"
 
+#include "map/backgroundoptions.h"
 #include "map/mapwidget.h"
 
 #include "model/refusal.h"
@@ -103,7 +104,10 @@ bool MainWindow::closeCurrentProject(bool startNew)
     mapView()->verticalScrollBar()->setValue(0);
     m_closingWindow->show();
     m_closingWindow->raise();
-    m_engine->forgetPendingPings();
+    // Nothing of the analysis outlives its project: no pass goes on at the old
+    // indexes, no countdown ticks, and the next project starts idle.
+    m_engine->endAnalysis();
+    updateControls();
     const bool closed = startNew ? m_project.newProject() : m_project.closeProject();
     m_closingWindow->hide();
     return closed;
@@ -204,6 +208,7 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     if (kind == LoadKind::StartUp)
         projectEvent(QStringLiteral("Centinex initialization. ") + name + QStringLiteral(".\r\n"), false, false);
     projectEvent(QStringLiteral("Project opened: ") + name + QStringLiteral(".\r\n"));
+    logBackgroundProblem(reader.missingBackground());
     updateTitle();
 
     m_recent.add(path);
@@ -225,6 +230,19 @@ bool MainWindow::loadProjectFile(const QString &path, LoadKind kind)
     m_engine->recalculateCycleInterval();
     updateCountdown();
     return true;
+}
+
+void MainWindow::logBackgroundProblem(const QString &missing)
+{
+    // the background picture the opened project names but does not show, in red
+    auto logged = [this](const QString &file, const QString &why) {
+        projectEvent(QStringLiteral("Background image ") + file + QStringLiteral(": ") + why + QStringLiteral("\r\n"), true);
+    };
+    if (!missing.isEmpty())
+        logged(missing, QStringLiteral("the file does not exist in the given location; the project opens without it."));
+    const BackgroundOptions::PictureProblem problem = m_map->backgroundOptions()->pictureProblem();
+    if (!problem.file.isEmpty())
+        logged(problem.file, problem.reason);
 }
 
 bool MainWindow::writeProject(const QString &path)

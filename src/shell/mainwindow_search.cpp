@@ -6,6 +6,7 @@
 
 #include "shell/mainwindow.h"
 
+#include "map/mapcommands.h"
 #include "map/mapwidget.h"
 #include "search/machinesearch.h"
 #include "search/resultspanel.h"
@@ -99,8 +100,11 @@ void MainWindow::buildSearch()
             view = m;
     }
     menuBar()->insertMenu(afterFile, myNetwork);
-    if (view)
-        view->addAction(m_search->resultsWindowAction());
+    if (view) {
+        // before the icon sizes, after the windows of the View menu
+        QAction *sizes = m_map->commands()->iconSizeMenu()->menuAction();
+        view->insertAction(view->actions().contains(sizes) ? sizes : nullptr, m_search->resultsWindowAction());
+    }
 
     QToolBar *searchBar = addToolBar(QStringLiteral("Search"));
     searchBar->setObjectName(QStringLiteral("ToolBar11"));

@@ -154,6 +154,7 @@ void MainWindow::applySettings()
     m_palette->setVisible(m_settings.paletteChecked);
     m_realtimeLogAction->setChecked(m_settings.realtimeLogChecked);
     m_logPane->setVisible(m_settings.realtimeLogChecked);
+    m_treeAction->setChecked(m_settings.treeChecked);
     move(m_settings.left, m_settings.top);
     applyPanelHeights();
 }
@@ -352,8 +353,9 @@ bool MainWindow::finishProcesses()
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return false;
-    // The analysis stops without its question: Play enabled, Pause and Stop disabled, the LED off.
-    m_engine->stopFromAlarm();
+    // The analysis ends without the Stop's question: its timers and the countdown stop,
+    // no pass goes on, Play enabled, Pause and Stop disabled, the LED off.
+    m_engine->endAnalysis();
     updateControls();
     m_search->stop();
     return true;

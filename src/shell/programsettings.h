@@ -4,7 +4,8 @@
 
 // The program-level settings kept in "Centinex.ini" in the program's folder.
 // Every key is read at start-up and written when the main window closes.
-// Booleans are stored as "1"/"0"; any non-zero number reads as true.
+// Booleans are stored as "1"/"0"; any non-zero number reads as true. Values are
+// the raw text after '=' (SettingsFile), so a file written by hand reads as it looks.
 struct ProgramSettings {
     // [Form1]
     bool showHelpAtStart = true;          // mostrarayuda
@@ -42,7 +43,8 @@ struct ProgramSettings {
 
     // Reads the file; a missing file or key leaves the default.
     void load(const QString &path);
-    // Writes every key and makes the file readable by its owner only (it holds the mail account).
+    // Writes every key into the file as it is (its other lines stay), in one step,
+    // and makes it readable by its owner only (it holds the mail account).
     bool save(const QString &path) const;
 
     static QString fileName() { return QStringLiteral("Centinex.ini"); }

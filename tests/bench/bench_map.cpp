@@ -15,8 +15,10 @@
 #include "model/address.h"
 #include "model/projectfile.h"
 #include "model/topology.h"
+#include "views/treewindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -287,13 +289,16 @@ int screenshots(const QString &dir)
         Tico *n = project.node(id);
         n->nameLabel = QString::fromLatin1(m.name);
         n->machineName = n->nameLabel;
+        n->dnsName = QString::fromLatin1(m.name).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))
+                   + QStringLiteral(".office.lan");
         if (m.host)
             n->addressLabel = padded(10, 213, 2, m.host);
         n->analysisState = m.state;
         n->greenLedOn = m.state == 1;
         n->redLedOn = m.state == 2;
         for (int k = 0; k < 30; ++k)
-            n->samples << (m.state == 2 ? (k % 3 ? 5000 : 900) : 2 + (k * 37 + m.host * 11) % (m.host % 4 ? 60 : 700));
+            n->storeRecord(m.state == 2 ? (k % 3 ? 5000 : 900) : 2 + (k * 37 + m.host * 11) % (m.host % 4 ? 60 : 700),
+                           QDateTime::currentMSecsSinceEpoch());
         project.moveNode(id, m.x, m.y);
         project.setIconSize(id, m.size);
         emit project.nodeChanged(id);
@@ -317,7 +322,16 @@ int screenshots(const QString &dir)
     QApplication::processEvents();
     options->grab().save(dir + QStringLiteral("/background-options.png"));
     options->hide();
-    std::printf("wrote %s/map-office.png and %s/background-options.png\n", qPrintable(dir), qPrintable(dir));
+
+    // The same office in the tree window, with the IP, the DNS name and the name of each machine.
+    TVentanaDeArbol tree(project);
+    tree.resize(780, 640);
+    tree.show();
+    tree.nameBox()->click();
+    QApplication::processEvents();
+    tree.grab().save(dir + QStringLiteral("/tree-view.png"));
+    std::printf("wrote %s/map-office.png, %s/background-options.png and %s/tree-view.png\n", qPrintable(dir),
+                qPrintable(dir), qPrintable(dir));
     return 0;
 }
 

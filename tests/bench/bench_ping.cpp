@@ -492,7 +492,7 @@ bool pass(int count)
                 "    wait4 for fping); main s = the engine's own thread; wakeups = voluntary context switches\n\n",
                 qlonglong(addresses.size()), qPrintable(addresses.first()), qPrintable(addresses.last()), ReplyTimeoutMs);
     printPassHeader();
-    const PassCost product = enginePass(QStringLiteral("engine: a MiHilo per ping, 80 ms start pause"), addresses, 80, {});
+    const PassCost product = enginePass(QStringLiteral("engine: pooled ping threads, 80 ms start pause"), addresses, 80, {});
     printPassRow(product);
     const PassCost quick = fpingPass(QStringLiteral("%1 -C 1 (10 ms interval)").arg(fping), addresses, 0);
     printPassRow(quick);

@@ -54,6 +54,8 @@ private slots:
     void dateList();
     void showLoadsTheOldestDay();
     void selectingADay();
+    void eachDayLoadsItsOwnFile_data();
+    void eachDayLoadsItsOwnFile();
     void search_data();
     void search();
     void searchTwiceFromTheStart();
@@ -129,6 +131,52 @@ void TestLogViewer::selectingADay()
     QVERIFY(b.messages[0].startsWith(u"Cannot open file"));
     QCOMPARE(b.viewer.view()->toPlainText(), QStringLiteral("second"));
     QVERIFY(b.viewer.isVisible());
+}
+
+// A listed day loads the very file it was listed from, also when its name does
+// not hold an ISO date where the date should be or differs from the name a date
+// would make; the first show loads the first of them.
+void TestLogViewer::eachDayLoadsItsOwnFile_data()
+{
+    QTest::addColumn<QStringList>("files");   // in name order
+    QTest::addColumn<QStringList>("dates");
+    QTest::newRow("not an ISO date first")
+        << QStringList{"a.pry 17-05-2008.log.doc", "a.pry 2008-05-18.log.doc"}
+        << QStringList{"17-05-2008", "2008-05-18"};
+    QTest::newRow("same date, another file first")
+        << QStringList{"a.pry 2008-05-17.log.bak", "a.pry 2008-05-17.log.doc"}
+        << QStringList{"2008-05-17", "2008-05-17"};
+    QTest::newRow("the name inside a longer one")
+        << QStringList{"a.pry 2008-05-16.log.doc", "xa.pry2008-05-16.log.doc"}
+        << QStringList{"2008-05-16", "008-05-16."};
+}
+
+void TestLogViewer::eachDayLoadsItsOwnFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, dates);
+    Bench b;
+    b.log.setProjectFile(QStringLiteral("/projects/a.pry"));
+    for (const QString &name : files)
+        b.write(name, QStringLiteral("content of ") + name);
+    b.viewer.show();
+    QListWidget *list = b.viewer.dateList();
+    QStringList listed;
+    for (int i = 0; i < list->count(); ++i)
+        listed << list->item(i)->text();
+    QCOMPARE(listed, dates);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(b.viewer.view()->toPlainText(), QStringLiteral("content of ") + files[0]);
+    QCOMPARE(b.viewer.fileLabel()->text(), QStringLiteral("File: ") + files[0]);
+    for (int row : {1, 0}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(b.viewer.view()->toPlainText(), QStringLiteral("content of ") + files[row]);
+        QCOMPARE(b.viewer.fileLabel()->text(), QStringLiteral("File: ") + files[row]);
+        QTest::mouseClick(b.viewer.editorButton(), Qt::LeftButton);
+        QCOMPARE(b.opened.takeLast(), files[row]);
+    }
+    QVERIFY(b.messages.isEmpty());
 }
 
 void TestLogViewer::search_data()

@@ -96,8 +96,9 @@ void TestMainWindow::menusAndHints()
              (QStringList{"Search of machines in my network", "Advanced search of machines in my network..."}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
                                                "Save project", "Save project as...", "-", "Exit"}));
-    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG", "Icons size",
-                                               "Machines Search results window"}));
+    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG",
+                                               "Tree network representation", "Machines Search results window",
+                                               "Icons size"}));
     // Commands of windows the program does not have yet are not shown.
     QCOMPARE(menuEntries("Machine"),
              (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
@@ -298,11 +299,14 @@ void TestMainWindow::viewItemsAndPages()
     palette->trigger();
     QVERIFY(w.paletteArea()->isVisible());
 
+    QAction *tree = w.action("rboldeNodos1");
     w.pages()->setCurrentIndex(1);
     QVERIFY(!log->isEnabled());
+    QVERIFY(!tree->isEnabled());
     QVERIFY(!w.listArea()->isVisibleTo(w.pages()->widget(0)));
     w.pages()->setCurrentIndex(0);
     QVERIFY(log->isEnabled());
+    QVERIFY(tree->isEnabled());
     QVERIFY(w.listArea()->isVisible());
 }
 

@@ -9,9 +9,13 @@
 #include "map/overview.h"
 #include "model/topology.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QToolButton>
 
 // Editing the map with the mouse and the keyboard.
@@ -35,7 +39,10 @@ private slots:
     void moveWindowLimit();
     void overviewPressNearRightEdge();
     void paletteGuard();
+    void deleteKeyIgnoredInTextBox_data();
     void deleteKeyIgnoredInTextBox();
+    void deleteKeyRunsOnce_data();
+    void deleteKeyRunsOnce();
     void deleteManyHidesMap();
     void doubleClickAsksForProperties();
 };
@@ -338,11 +345,34 @@ void TstMapEditing::paletteGuard()
     QTRY_VERIFY_WITH_TIMEOUT(!f.map->palette()->guardRunning(), 2000);
 }
 
+void TstMapEditing::deleteKeyIgnoredInTextBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("line edit") << "line edit";
+    QTest::newRow("drop-down") << "drop-down";
+    QTest::newRow("editable drop-down") << "editable drop-down";
+    QTest::newRow("spin box") << "spin box";
+    QTest::newRow("text edit") << "text edit";
+}
+
 void TstMapEditing::deleteKeyIgnoredInTextBox()
 {
+    QFETCH(QString, box);
     MapFixture f;
     QWidget window;
-    auto *edit = new QLineEdit(&window);
+    QWidget *edit = nullptr;
+    if (box == QLatin1String("line edit")) {
+        edit = new QLineEdit(&window);
+    } else if (box == QLatin1String("spin box")) {
+        edit = new QSpinBox(&window);
+    } else if (box == QLatin1String("text edit")) {
+        edit = new QTextEdit(&window);
+    } else {
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+        combo->setEditable(box == QLatin1String("editable drop-down"));
+        edit = combo;
+    }
     f.map->setParent(&window);
     f.map->commands()->installDeleteKey(&window);
     window.show();
@@ -358,6 +388,40 @@ void TstMapEditing::deleteKeyIgnoredInTextBox()
     QCOMPARE(f.prompts.questions.size(), 1);
     QVERIFY(!f.project.node(id));
     f.map->setParent(nullptr);
+}
+
+void TstMapEditing::deleteKeyRunsOnce_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Cancel keeps the machine") << false;
+    QTest::newRow("OK deletes it") << true;
+}
+
+// One release of the Delete key runs the command once, also when the question box leaves no
+// focus behind it (a closed modal box does) while the release still travels up the parents.
+void TstMapEditing::deleteKeyRunsOnce()
+{
+    QFETCH(bool, answer);
+    MapFixture f;
+    QWidget window;
+    auto *frame = new QWidget(&window);
+    f.map->setParent(frame);
+    const auto giveBack = qScopeGuard([&] { f.map->setParent(nullptr); });   // the fixture deletes the map
+    f.map->commands()->installDeleteKey(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int id = f.add(300, 300);
+    f.project.selectNode(id);
+    f.prompts.answers = {answer};
+    f.prompts.whileAsking = [] {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+    };
+    f.view()->setFocus();
+    QTest::keyClick(f.view(), Qt::Key_Delete);
+    QCOMPARE(f.prompts.questions.size(), 1);
+    QCOMPARE(!f.project.node(id), answer);
+    QCOMPARE(f.prompts.messages, QStringList());   // no "No machine selected" after the deletion
 }
 
 void TstMapEditing::deleteManyHidesMap()

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 // Answers the map's questions from a script and keeps every text it was shown.
 class ScriptedPrompts : public MapPrompts
 {
@@ -18,6 +20,8 @@ public:
     bool question(QWidget *, const QString &title, const QString &text) override
     {
         questions << title + QStringLiteral(": ") + text;
+        if (whileAsking)
+            whileAsking();
         return answers.isEmpty() ? true : answers.takeFirst();
     }
     QString openImageFile(QWidget *, const QString &title, const QString &) override
@@ -28,6 +32,7 @@ public:
     QStringList messages, questions, fileTitles;
     QList<bool> answers;
     QString nextFile;
+    std::function<void()> whileAsking;   // what a real box would do meanwhile (take the focus, ...)
 };
 
 // A shown map of 2000 x 1500 in a 1200 x 800 window, with the local machine as node 0.

@@ -1,5 +1,6 @@
 #include "tst_mapfixture.h"
 
+#include "map/mapcommands.h"
 #include "map/mapeditor.h"
 #include "map/mapscene.h"
 #include "map/nodeitem.h"
@@ -7,6 +8,7 @@
 #include "model/topology.h"
 
 #include <QGraphicsLineItem>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -29,6 +31,8 @@ private slots:
     void viewportFrameExact();
     void smallMapNoScrollBarsNoFrame();
     void hintFollowsTheLabels();
+    void shownSelectionAtRest_data();
+    void shownSelectionAtRest();
 };
 
 void TstMapRender::linkEndsFollowSize_data()
@@ -273,6 +277,61 @@ void TstMapRender::hintFollowsTheLabels()
     n.addressLabel = QStringLiteral("---.---.---.---");
     emit f.project.nodeChanged(id);
     QVERIFY(item->toolTip().contains(QStringLiteral("\nIP: ---.---.---.---\n")));
+}
+
+void TstMapRender::shownSelectionAtRest_data()
+{
+    QTest::addColumn<bool>("linkPick");
+    // a click on a machine, then on the machine linked to it: the line between them hides for the drag
+    QTest::newRow("click, then the linked neighbour") << false;
+    // a selected machine linked to a third one by the link pick
+    QTest::newRow("link pick") << true;
+}
+
+// At rest the map shows every machine with the look of its selection: what the window
+// holds equals a fresh rendering of the scene, machine by machine.
+void TstMapRender::shownSelectionAtRest()
+{
+    QFETCH(bool, linkPick);
+    MapFixture f;
+    const int a = f.add(300, 300), b = f.add(420, 330);
+    QVERIFY(Topology(f.project).linkNodes(a, b));
+    MapScene *scene = f.map->scene();
+    const QSize panel = NodeItem::panelSize(4);
+    auto panelRect = [&](int id) { return QRect(QPoint(f.project.node(id)->x, f.project.node(id)->y), panel); };
+    // what the window shows of a machine's panel, from its backing store
+    auto shown = [&](int id) {
+        const QPoint topLeft = f.viewport()->mapTo(f.map.get(), f.viewPoint(panelRect(id).x(), panelRect(id).y()));
+        return f.map->screen()->grabWindow(f.map->winId(), topLeft.x(), topLeft.y(), panel.width(), panel.height())
+            .toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto fresh = [&](int id) { return scene->renderMap(panelRect(id)); };
+    auto clickOn = [&](int id) {
+        const QPoint at = f.viewPoint(panelRect(id).center().x(), panelRect(id).center().y());
+        f.press(at);
+        QTest::qWait(30);
+        f.release(at);
+        QTest::qWait(30);
+    };
+    const QImage plain = fresh(a);
+    clickOn(a);
+    QVERIFY(f.project.node(a)->selected);
+    QCOMPARE(shown(a), fresh(a));
+    QVERIFY(fresh(a) != plain);   // the selected look differs from the plain one
+
+    int now = b;
+    if (linkPick) {
+        now = f.add(360, 480);
+        f.map->commands()->action(MapCommands::LinkTo)->trigger();
+        clickOn(now);
+        QCOMPARE(f.project.node(a)->parent, now);
+    } else {
+        clickOn(b);
+    }
+    QCOMPARE(f.project.selection, QList<int>{now});
+    QCOMPARE(fresh(a), plain);
+    for (int id : {a, b, now})
+        QVERIFY2(shown(id) == fresh(id), qPrintable(QStringLiteral("machine %1 is shown with a stale look").arg(id)));
 }
 
 QTEST_MAIN(TstMapRender)

@@ -2,16 +2,23 @@
 // with their questions, driven through the real window and its real code paths.
 #include "tst_shell_support.h"
 
+#include "map/mapcommands.h"
+#include "map/mapscene.h"
+#include "map/mapwidget.h"
 #include "model/projectfile.h"
 #include "shell/loadingwindow.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QMenu>
 #include <QToolButton>
+
+#include <mutex>
 
 namespace {
 
@@ -38,9 +45,15 @@ private slots:
     void openRecentAsksYesNo();
     void recentListOrder();
     void analysisRunningBeforeOpen();
+    void openedBackgroundIsWhatIsSaved_data();
+    void openedBackgroundIsWhatIsSaved();
+    void clearBackgroundEnablesSave();
+    void analysisEndsWithTheProject_data();
+    void analysisEndsWithTheProject();
 
 private:
-    QString writeProject(const QString &name, int machines);
+    // Machines at `network` + 2, + 3, ...
+    QString writeProject(const QString &name, int machines, const QString &network = QStringLiteral("127.0.0."));
     void modify() { m_window->project().createNode(300, 300); m_window->project().setModified(true); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -74,13 +87,13 @@ void TestShellProjects::cleanup()
     m_tmp.reset();
 }
 
-QString TestShellProjects::writeProject(const QString &name, int machines)
+QString TestShellProjects::writeProject(const QString &name, int machines, const QString &network)
 {
     Project p;
     p.localNodeIndex = p.createNode(40, 200);
     for (int i = 0; i < machines; ++i) {
         const int id = p.createNode(100 + 90 * i, 120);
-        p.node(id)->addressLabel = padAddress(QStringLiteral("127.0.0.%1").arg(i + 2));
+        p.node(id)->addressLabel = padAddress(network + QString::number(i + 2));
         p.node(id)->nameLabel = QStringLiteral("%1-m%2").arg(name).arg(i + 1);
     }
     const QString path = m_tmp->path() + "/proyectos/" + name + ".pry";
@@ -369,6 +382,188 @@ void TestShellProjects::analysisRunningBeforeOpen()
     QVERIFY(w.playPicture()->isEnabled());
     QVERIFY(!w.pausePicture()->isEnabled());
     QVERIFY(!w.stopPicture()->isEnabled());
+}
+
+void TestShellProjects::openedBackgroundIsWhatIsSaved_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QString>("picture");   // "", "unreadable" (a file that is no picture) or "missing"
+    QTest::addColumn<QSize>("map");
+    QTest::newRow("12000 wide") << QSize(12000, 1500) << "" << QSize(9999, 1500);
+    QTest::newRow("65535 high") << QSize(2000, 65535) << "" << QSize(2000, 9999);
+    QTest::newRow("500 x 400") << QSize(500, 400) << "" << QSize(800, 600);
+    QTest::newRow("0 x 0") << QSize(0, 0) << "" << QSize(800, 600);
+    QTest::newRow("800 x 600") << QSize(800, 600) << "" << QSize(800, 600);
+    QTest::newRow("9999 x 9999") << QSize(9999, 9999) << "" << QSize(9999, 9999);
+    QTest::newRow("unreadable picture") << QSize(1600, 1200) << "unreadable" << QSize(1600, 1200);
+    QTest::newRow("missing picture") << QSize(1600, 1200) << "missing" << QSize(1600, 1200);
+}
+
+// An opened project shows the size and picture a save then writes: a size within 800..9999 x
+// 600..9999 pixels (never cut, never refused with a box during the load), and no picture the map
+// does not show; a picture that is not shown is said in red in the live log.
+void TestShellProjects::openedBackgroundIsWhatIsSaved()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QString, picture);
+    QFETCH(QSize, map);
+    MainWindow &w = *m_window;
+    Project p;
+    p.localNodeIndex = p.createNode(40, 200);
+    p.settings.backgroundWidth = stored.width();
+    p.settings.backgroundHeight = stored.height();
+    p.settings.backgroundImageMode = QStringLiteral("1");
+    if (!picture.isEmpty()) {
+        p.settings.backgroundImageFile = m_tmp->path() + "/plan.jpg";
+        if (picture == QLatin1String("unreadable")) {
+            QFile f(p.settings.backgroundImageFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture at all");
+        }
+    }
+    const QString path = m_tmp->path() + "/proyectos/sized.pry";
+    QDir().mkpath(m_tmp->path() + "/proyectos");
+    QVERIFY(ProjectWriter().writeFile(p, path));
+
+    if (picture == QLatin1String("missing"))
+        m_prompts->answers = {QMessageBox::Ok};   // the missing picture's message
+    m_prompts->files = {path};
+    QVERIFY(w.openProject());
+    QCOMPARE(m_prompts->asked.size(), picture == QLatin1String("missing") ? 1 : 0);
+    QCOMPARE(w.map()->scene()->mapSize(), map);
+    QVERIFY(w.map()->scene()->backgroundPicture().isNull());
+    QVERIFY(!w.project().isModified());
+
+    const LogRuns &last = w.liveLog().entries().constLast();
+    if (picture.isEmpty()) {
+        QVERIFY(w.liveLog().plainText().endsWith(QStringLiteral("Project opened: sized.pry.\r\n")));
+    } else {
+        QCOMPARE(last.size(), 2);
+        QCOMPARE(last.at(1).color, LogColor::Red);
+        QVERIFY2(last.at(1).text.startsWith(QStringLiteral("Background image ") + p.settings.backgroundImageFile + ": "),
+                 qPrintable(last.at(1).text));
+    }
+
+    QCOMPARE(w.saveProject(), MainWindow::SaveResult::Saved);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    QCOMPARE(lines.value(0).trimmed(), QByteArray());   // no picture the map did not show
+    QCOMPARE(lines.value(1).trimmed().toInt(), map.width());
+    QCOMPARE(lines.value(2).trimmed().toInt(), map.height());
+}
+
+// "Clear background image" is an edit: the save commands come on.
+void TestShellProjects::clearBackgroundEnablesSave()
+{
+    MainWindow &w = *m_window;
+    Project p;
+    p.localNodeIndex = p.createNode(40, 200);
+    p.settings.backgroundImageFile = m_tmp->path() + "/plan.bmp";
+    p.settings.backgroundImageMode = QStringLiteral("1");
+    p.settings.linkColor = 0;
+    QImage plan(1024, 768, QImage::Format_RGB32);
+    plan.fill(Qt::red);
+    QVERIFY(plan.save(p.settings.backgroundImageFile, "BMP"));
+    const QString path = m_tmp->path() + "/proyectos/plan.pry";
+    QDir().mkpath(m_tmp->path() + "/proyectos");
+    QVERIFY(ProjectWriter().writeFile(p, path));
+    m_prompts->files = {path};
+    QVERIFY(w.openProject());
+    QVERIFY(!w.map()->scene()->backgroundPicture().isNull());
+    QAction *save = w.action("Guardarproyecto1");
+    QVERIFY(!save->isEnabled());
+    w.map()->commands()->action(MapCommands::ClearBackground)->trigger();
+    QVERIFY(w.map()->scene()->backgroundPicture().isNull());
+    QVERIFY(w.project().isModified());
+    QVERIFY(save->isEnabled());
+}
+
+void TestShellProjects::analysisEndsWithTheProject_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "new";
+    QTest::newRow("Open") << "open";
+    QTest::newRow("Open recent") << "recent";
+}
+
+void TestShellProjects::analysisEndsWithTheProject()
+{
+    // Replacing the project while a pass is dispatched: after "Finish processes"
+    // no request goes to the machines at the old pass's indexes, the countdown
+    // stands at "---", and the new project is idle, not stopped.
+    QFETCH(QString, command);
+    MainWindow &w = *m_window;
+    struct Pings {
+        std::mutex mutex;
+        int count = 0;
+    };
+    auto pings = std::make_shared<Pings>();
+    w.engine().setPingFunction([pings](const PingJob &job) {
+        {
+            std::lock_guard lock(pings->mutex);
+            ++pings->count;
+        }
+        IcmpEchoResult r;
+        r.kind = IcmpEchoKind::EchoReply;
+        r.fromAddress = unpadAddress(job.address);
+        r.bytesReceived = 10;
+        r.ttl = 64;
+        r.roundTripMs = 1;
+        return r;
+    });
+    const auto sent = [pings] {
+        std::lock_guard lock(pings->mutex);
+        return pings->count;
+    };
+    // addresses the analysis takes (documentation range: the stand-in echo client sends nothing)
+    const QString a = writeProject("a", 30, QStringLiteral("192.0.2."));
+    const QString b = writeProject("b", 30, QStringLiteral("192.0.2."));
+    QVERIFY(w.openRecentProject(a));
+    for (int id = 1; id <= 30; ++id)
+        w.project().node(id)->analysisState = StateAnswering;
+    w.ToolButton42Click();
+    QVERIFY(w.engine().analysisLedOn());
+    QTest::qWait(200);
+    QVERIFY(w.engine().dispatchTimer().isActive());   // the pass is under way
+    w.project().setModified(false);
+
+    m_prompts->answers = {QMessageBox::Ok};   // "Finish processes"
+    if (command == u"new") {
+        QVERIFY(w.newProject());
+    } else if (command == u"open") {
+        m_prompts->files = {b};
+        QVERIFY(w.openProject());
+    } else {
+        QVERIFY(w.openRecentProject(b));
+    }
+    QCOMPARE(m_prompts->asked.last().title, QStringLiteral("Finish processes"));
+
+    QTest::qWait(200);   // the requests handed out before the change end
+    const int before = sent();
+    QTest::qWait(400);   // eight dispatch steps
+    QCOMPARE(sent(), before);
+    QVERIFY(!w.engine().dispatchTimer().isActive());
+    QVERIFY(!w.engine().countdownTimer().isActive());
+    QVERIFY(w.engine().nodePingList().isEmpty());
+    QCOMPARE(w.countdownLabel()->text(), QStringLiteral("---"));
+    QVERIFY(!w.engine().isAnalysisStopped());
+    QVERIFY(!w.engine().analysisLedOn());
+    QVERIFY(w.playPicture()->isEnabled() && !w.pausePicture()->isEnabled() && !w.stopPicture()->isEnabled());
+    QVERIFY(!w.stopPicture()->isLit());
+
+    // "Ping now" in the new project is processed
+    int id = 5;
+    if (command == u"new") {
+        id = w.project().createNode(300, 300);
+        w.project().node(id)->addressLabel = padAddress(QStringLiteral("192.0.2.9"));
+        w.project().node(id)->analysisState = StateAnswering;
+    }
+    w.project().selectNode(id);
+    w.engine().pingNow();
+    QTRY_COMPARE(w.project().node(id)->recordCount(), 1);
+    QCOMPARE(w.project().node(id)->lastStatusText, QStringLiteral("Answer received."));
+    QVERIFY(!w.project().node(id)->pingPending);
 }
 
 QTEST_MAIN(TestShellProjects)

@@ -20,6 +20,7 @@ private slots:
     void windowState_data();
     void windowState();
     void settingsWrittenAndReadBack();
+    void settingsKeepEveryCharacter();
     void localMachine_data();
     void localMachine();
     void lastProject_data();
@@ -236,6 +237,64 @@ void TestStartup::settingsWrittenAndReadBack()
     next->close();
 }
 
+// Every text the program keeps in the settings file comes back exactly, whatever
+// it holds, and a file written by hand reads as it looks.
+void TestStartup::settingsKeepEveryCharacter()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(ProgramSettings::fileName());
+    const QStringList values{QStringLiteral("Oficina, planta 2"), QStringLiteral("red;1"),
+                             QStringLiteral("\"quoted\""), QStringLiteral("C:\\a\\b"),
+                             QStringLiteral(" blank around "), QString::fromUtf8("Peña €"),
+                             QStringLiteral("a=b #c"), QString()};
+    for (qsizetype shift = 0; shift < values.size(); ++shift) {
+        auto v = [&](qsizetype i) { return values[(i + shift) % values.size()]; };
+        ProgramSettings out;
+        out.lastProject = v(0);
+        out.traceRouteTarget = v(1);
+        out.mailFromName = v(2);
+        out.mailFromAddress = v(3);
+        out.mailPort = v(4);
+        out.mailServer = v(5);
+        out.mailUser = v(6);
+        out.mailPassword = v(7);
+        out.mailCaFile = v(0) + v(1);
+        out.makerPage = v(2) + v(3);
+        QVERIFY(out.save(path));
+        ProgramSettings in;
+        in.load(path);
+        QCOMPARE(in.lastProject, out.lastProject);
+        QCOMPARE(in.traceRouteTarget, out.traceRouteTarget);
+        QCOMPARE(in.mailFromName, out.mailFromName);
+        QCOMPARE(in.mailFromAddress, out.mailFromAddress);
+        QCOMPARE(in.mailPort, out.mailPort);
+        QCOMPARE(in.mailServer, out.mailServer);
+        QCOMPARE(in.mailUser, out.mailUser);
+        QCOMPARE(in.mailPassword, out.mailPassword);
+        QCOMPARE(in.mailCaFile, out.mailCaFile);
+        QCOMPARE(in.makerPage, out.makerPage);
+    }
+
+    // by hand, in Windows-1252 with CR LF, with a comment and a key of another tool
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("; my settings\r\n[Form1]\r\nFromName=Alarmas; sede \"Norte\", Espa\xF1" "a\r\n"
+            "Server=  mail.example.org  \r\nUsuario=dom\\admin\r\nTop=7\r\nOtherTool=x,y\r\n");
+    f.close();
+    ProgramSettings hand;
+    hand.load(path);
+    QCOMPARE(hand.mailFromName, QString::fromUtf8("Alarmas; sede \"Norte\", España"));
+    QCOMPARE(hand.mailServer, QStringLiteral("mail.example.org"));
+    QCOMPARE(hand.mailUser, QStringLiteral("dom\\admin"));
+    QCOMPARE(hand.top, 7);
+    QVERIFY(hand.save(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QVERIFY(written.startsWith("; my settings\r\n[Form1]\r\nFromName=Alarmas; sede \"Norte\", Espa\xF1" "a\r\n"));
+    QVERIFY(written.contains("\r\nOtherTool=x,y\r\n"));
+    QVERIFY(written.contains("\r\nServer=  mail.example.org  \r\n"));   // unchanged: as it was
+}
+
 void TestStartup::localMachine_data()
 {
     QTest::addColumn<QString>("address");
@@ -291,31 +350,40 @@ void TestStartup::localMachine()
 
 void TestStartup::lastProject_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("present");
-    QTest::newRow("present") << true;
-    QTest::newRow("moved away") << false;
+    QTest::newRow("present") << "office.pry" << true;
+    QTest::newRow("moved away") << "office.pry" << false;
+    // the settings file holds the path as it is, whatever characters it has
+    QTest::newRow("comma") << "Oficina, planta 2.pry" << true;
+    QTest::newRow("semicolon") << "red;1.pry" << true;
+    QTest::newRow("quotes and backslash") << "\"sede\" \\ 2.pry" << true;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Peña ñandú.pry") << true;
+    QTest::newRow("comma, moved away") << "Oficina, planta 2.pry" << false;
 }
 
 void TestStartup::lastProject()
 {
+    QFETCH(QString, name);
     QFETCH(bool, present);
     QTemporaryDir tmp;
     ScriptedPrompts prompts;
     FakeComputer computer;
-    const QString path = writeLoopbackProject(tmp.path() + "/office.pry", 3);
+    const QString path = writeLoopbackProject(tmp.path() + u'/' + name, 3);
+    QVERIFY(QFile::exists(path));
     if (!present)
         QFile::remove(path);
     writeIni(tmp.path(), {{"Form1/mostrarayuda", "0"}, {"Form1/UltimoProyectoAbierto", path}});
 
     auto w = startWindow(tmp.path());
     const QString log = w->liveLog().plainText();
-    QVERIFY(log.contains(QStringLiteral("Centinex initialization. office.pry.\r\n")));
+    QVERIFY(log.contains(QStringLiteral("Centinex initialization. ") + name + QStringLiteral(".\r\n")));
     if (present) {
         QCOMPARE(w->project().settings.projectFile, path);
         QCOMPARE(w->windowTitle(), QStringLiteral("- Centinex -  ") + path);
         QCOMPARE(w->project().icos.liveCount(), 4);
-        QVERIFY(log.indexOf(QStringLiteral("Centinex initialization. office.pry."))
-                < log.indexOf(QStringLiteral("Project opened: office.pry.\r\n")));
+        QVERIFY(log.indexOf(QStringLiteral("Centinex initialization. ") + name + u'.')
+                < log.indexOf(QStringLiteral("Project opened: ") + name + QStringLiteral(".\r\n")));
         QCOMPARE(w->recentProjects().paths().value(0), path);
         // The local machine shows this computer, not what the file says.
         QCOMPARE(w->project().localNode()->nameLabel, QStringLiteral("centinex-test"));

@@ -68,3 +68,20 @@ QString runRestricted(Restrictions restrictions, const std::function<void()> &wo
         QTEST_SET_MAIN_SOURCE_PATH                                                            \
         return QTest::qExec(&tc, argc, argv);                                                 \
     }
+
+// main() of a net test that shows windows (offscreen): the same checks under a
+// QApplication. The test file includes <QApplication>; the executable is made by
+// centinex_net_gui_test() and links the GUI libraries.
+#define CENTINEX_NET_GUI_TEST_MAIN(TestObject)                                                \
+    int main(int argc, char *argv[])                                                          \
+    {                                                                                         \
+        QApplication app(argc, argv);                                                         \
+        const QString why = TestNetwork::whyNotRunnable();                                    \
+        if (!why.isEmpty()) {                                                                 \
+            std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));                              \
+            return 77;                                                                        \
+        }                                                                                     \
+        TestObject tc;                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                            \
+        return QTest::qExec(&tc, argc, argv);                                                 \
+    }

@@ -1,9 +1,15 @@
 // The analysis engine with the real echo client against the test network.
 #include "engine/analysisengine.h"
+#include "engine/livelog.h"
 #include "testnetwork.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace TestNetwork;
 
@@ -62,6 +68,7 @@ private slots:
     void passOverMixedMachines();
     void passOverManyAnsweringMachines();
     void conditionFromARealTimeOut();
+    void manyPingsUnderALowDescriptorLimit();
 };
 
 void TestEngineNet::passOverMixedMachines()
@@ -99,19 +106,19 @@ void TestEngineNet::passOverMixedMachines()
         QVERIFY2(n.lastStatusText == e.status, qPrintable(e.address + ": " + n.lastStatusText));
         QCOMPARE(n.analysisState, e.state);
         QCOMPARE(n.pingReply[1], e.source);
-        QCOMPARE(n.sampleCount, 1);
+        QCOMPARE(n.recordCount(), 1);
         QVERIFY(!n.greenLedOn);
         QCOMPARE(n.redLedOn, e.state == StateNotAnswering);
         if (e.state == StateAnswering) {
             QCOMPARE(n.pingReply[3], QStringLiteral("64"));
             QCOMPARE(n.pingReply[0], QStringLiteral("10"));   // 8 bytes of header and "ss"
         } else {
-            QCOMPARE(n.samples.front(), e.timeout);           // a failure stores the time-out
+            QCOMPARE(n.records.responseAt(0), e.timeout);           // a failure stores the time-out
             QCOMPARE(n.errorCount, 1);
         }
     }
     // the slow host's delay is in its sample
-    QVERIFY(net.project.node(ids[3])->samples.front() >= slowDelayMs() - 5);
+    QVERIFY(net.project.node(ids[3])->records.responseAt(0) >= slowDelayMs() - 5);
     QCOMPARE(net.project.node(0)->analysisState, int(StateAnswering));   // the client itself answers
 }
 
@@ -148,6 +155,64 @@ void TestEngineNet::conditionFromARealTimeOut()
     QCOMPARE(raised.size(), 1);
     QCOMPARE(raised.front().at(1).toInt(), 5);
     QCOMPARE(n.timeoutTotal, 0);   // back to 0 once raised
+}
+
+void TestEngineNet::manyPingsUnderALowDescriptorLimit()
+{
+    // "Ping now" on 2,000 machines at the silent host with a soft limit of 256
+    // descriptors: every machine gets its time-out, none is lost to the limit.
+    constexpr int Machines = 2000;
+    constexpr int TimeoutMs = 200;
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const auto restore = qScopeGuard([&saved] { setrlimit(RLIMIT_NOFILE, &saved); });
+
+    QTemporaryDir home;
+    LiveLog log;
+    log.setProgramFolder(home.path());
+    Net net;   // the engine takes the pings' share of the limit in force
+    net.engine.setLiveLog(&log);
+    const int capacity = net.engine.pingWorkers().capacity();
+    QVERIFY(capacity >= 1 && capacity < 256);
+    QList<int> ids;
+    for (int i = 0; i < Machines; ++i) {
+        ids << net.add(SilentHost, TimeoutMs);
+        net.project.selectNode(ids.back());
+    }
+
+    QElapsedTimer t;
+    t.start();
+    net.engine.pingNow();
+    int mostInFlight = 0;
+    qsizetype mostOpen = 0;
+    bool busy = true;
+    while (busy && t.elapsed() < 180000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        mostInFlight = qMax(mostInFlight, net.engine.pingsInFlight());
+        mostOpen = qMax(mostOpen, QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+        busy = net.engine.pingsInFlight() > 0;
+        for (int id : ids)
+            busy = busy || net.project.node(id)->pingPending;
+    }
+    QVERIFY2(!busy, "the pings did not all end");
+    qInfo("%d silent machines, time-out %d ms: %.1f s; %d pings in flight at most, %d ping threads at most "
+          "(limit %d); %lld descriptors open at most (soft limit 256)",
+          Machines, TimeoutMs, double(t.elapsed()) / 1000, mostInFlight, net.engine.pingWorkers().peakThreads(),
+          capacity, qlonglong(mostOpen));
+    QVERIFY(net.engine.pingWorkers().peakThreads() <= capacity);
+    QVERIFY(mostOpen < 256);
+    for (int id : ids) {
+        const Tico &n = *net.project.node(id);
+        QVERIFY2(n.recordCount() == 1 && n.lastStatusText == QStringLiteral("Request TimeOut."),
+                 qPrintable(QStringLiteral("machine %1: %2 samples, \"%3\"").arg(id).arg(n.recordCount()).arg(n.lastStatusText)));
+        QCOMPARE(n.records.responseAt(0), TimeoutMs);
+        QCOMPARE(n.analysisState, int(StateNotAnswering));
+        QVERIFY(!n.greenLedOn);
+    }
+    QVERIFY2(!log.plainText().contains(QStringLiteral("Some pings could not be sent")), qPrintable(log.plainText()));
 }
 
 CENTINEX_NET_TEST_MAIN(TestEngineNet)

@@ -165,7 +165,7 @@ void TestWatchdogNet::lossPausesAndReturnResumes()
     QVERIFY(waitFor([&] { return project.node(0)->addressLabel == padAddress(Client); }, 3000));
 
     QVERIFY(engine.start());
-    QVERIFY(waitFor([&] { return project.node(host)->sampleCount >= 1; }, 5000));
+    QVERIFY(waitFor([&] { return project.node(host)->recordCount() >= 1; }, 5000));
     QCOMPARE(project.node(host)->lastStatusText, QStringLiteral("Answer received."));
     QVERIFY(log.entries().size() == 1);   // no entry from the watchdog while nothing changes
 
@@ -212,8 +212,8 @@ void TestWatchdogNet::lossPausesAndReturnResumes()
     QVERIFY2(body.endsWith(QStringLiteral(" IP:") + padAddress(Client)), qPrintable(body));
     QVERIFY(waitFor([&] { return project.node(0)->addressLabel == padAddress(Client); }, 3000));
     // the analysis goes on: the host answers again
-    const int samples = project.node(host)->sampleCount;
-    QVERIFY(waitFor([&] { return project.node(host)->sampleCount > samples; }, 5000));
+    const int samples = project.node(host)->recordCount();
+    QVERIFY(waitFor([&] { return project.node(host)->recordCount() > samples; }, 5000));
     QCOMPARE(project.node(host)->lastStatusText, QStringLiteral("Answer received."));
     engine.pause();
     QVERIFY(waitFor([&] { return engine.pingsInFlight() == 0; }, 3000));

@@ -139,6 +139,8 @@ class TestAlarmActions : public QObject
 private slots:
     void conditionActions_data();
     void conditionActions();
+    void actionFileMustBeARegularFile_data();
+    void actionFileMustBeARegularFile();
     void actionLinesArePurpleNotBold();
     void windowShowsTheErrorEntry();
     void dayFileHoldsTheWindowLineAfterTheSave();
@@ -195,6 +197,70 @@ void TestAlarmActions::conditionActions()
     QCOMPARE(b.surface.without("scroll"), calls);
     QVERIFY(QFile::exists(b.log.dailyLogPath()));
     QVERIFY(b.dayFile().contains(u"ROUTER1"));
+}
+
+// The sound of a condition or of a connection change and the file to execute:
+// only a regular file is played or opened; a missing path or a folder gets the
+// error line with the path, and nothing is played, shown or opened.
+void TestAlarmActions::actionFileMustBeARegularFile_data()
+{
+    QTest::addColumn<QString>("action");   // "sound", "execute" or "connection sound"
+    QTest::addColumn<QString>("target");   // "missing", "folder" or "file"
+    for (const char *action : {"sound", "execute", "connection sound"})
+        for (const char *target : {"missing", "folder", "file"})
+            QTest::addRow("%s, %s", action, target) << QString::fromLatin1(action) << QString::fromLatin1(target);
+}
+
+void TestAlarmActions::actionFileMustBeARegularFile()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, target);
+    Bench b;
+    QString path;
+    if (target == u"missing") {
+        path = b.dir.filePath(QStringLiteral("absent.wav"));
+    } else if (target == u"folder") {
+        path = b.dir.filePath(QStringLiteral("sounds.wav"));
+        QVERIFY(QDir(b.dir.path()).mkdir(QStringLiteral("sounds.wav")));
+    } else {
+        path = b.wavA;
+    }
+    const bool regular = target == u"file";
+    QString actionLine, errorLine;
+    QStringList calls;
+    if (action == u"connection sound") {
+        b.project.settings.lostShowWindow = false;
+        b.project.settings.lostPlaySound = true;
+        b.project.settings.lostSoundOnce = false;
+        b.project.settings.lostSoundFile = path;
+        b.actions.RunConnectionActions(false);
+        actionLine = SoundLine;
+        errorLine = QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ") + path + u'.';
+        calls = QStringList{"stop", "play a.wav loop", "silence window"};
+    } else {
+        const bool sound = action == u"sound";
+        b.configure(1, {sound ? AlarmSound : AlarmExecute});
+        (sound ? b.node().soundFile : b.node().execFile)[1] = path;
+        b.node().soundOnce[1] = 1;
+        b.engine.raiseCondition(b.id, 1);
+        actionLine = sound ? SoundLine : ExecLine;
+        errorLine = (sound ? QStringLiteral(" ERROR: THE SOUND FILE DOES NOT EXIST: ")
+                           : QStringLiteral(" ERROR: THE FILE DOES NOT EXIST: "))
+                    + path + u'.';
+        calls = sound ? QStringList{"stop", "play a.wav once", "silence window"} : QStringList{"open a.wav"};
+    }
+    QStringList lines;
+    for (const LogRuns &runs : b.log.entries())
+        lines << runs[0].text;
+    const qsizetype at = lines.indexOf(actionLine);
+    QVERIFY(at >= 0);
+    if (regular) {
+        QVERIFY(!lines.contains(errorLine));
+        QCOMPARE(b.surface.without("scroll"), calls);
+    } else {
+        QCOMPARE(lines.value(at + 1), errorLine);
+        QCOMPARE(b.surface.without("scroll"), QStringList{});
+    }
 }
 
 void TestAlarmActions::actionLinesArePurpleNotBold()

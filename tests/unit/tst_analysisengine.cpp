@@ -6,7 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -114,6 +121,42 @@ struct Bench {
 
 using Raise = QPair<int, int>;   // (outcome position, condition)
 
+// The real echo client with every descriptor of the process taken: the soft
+// limit is lowered to the lowest free descriptor number for the call alone.
+// It aims at loopback whatever the machine's address, so that nothing would
+// leave this computer should a socket open after all.
+IcmpEchoResult pingWithNoDescriptorLeft(const PingJob &job)
+{
+    static std::mutex one;
+    std::lock_guard lock(one);
+    PingJob loopback = job;
+    loopback.address = QStringLiteral("127.0.0.1");
+    rlimit saved {};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowestFree < 0)
+        return pingWithIcmp(loopback);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    const IcmpEchoResult r = pingWithIcmp(loopback);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    return r;
+}
+
+void refuseThreads(std::function<void()>)
+{
+    throw std::system_error(EAGAIN, std::generic_category());
+}
+
+void startThreads(std::function<void()> body)
+{
+    std::thread(std::move(body)).detach();
+}
+
+enum LocalFailure { NoDescriptor, NoThread };
+
 } // namespace
 
 // Stands where the engine stands for a mailbox: counts its wake-up calls and
@@ -165,6 +208,10 @@ private slots:
     void deletedOrReusedSlotDropsTheOutcome();
     void manualPingMessages();
     void socketFailureIsNotTheMachines();
+    void localFailurePasses_data();
+    void localFailurePasses();
+    void projectChangeEndsTheAnalysis_data();
+    void projectChangeEndsTheAnalysis();
     void mailboxWakesOncePerWaitingBatch();
 };
 
@@ -238,18 +285,22 @@ void TestAnalysisEngine::statistics()
     for (const char *code : {"T", "T", "T", "20"})
         b.deliver(1, outcomeOf(QString::fromLatin1(code)));
     const Tico &n = b.n(1);
-    QCOMPARE(n.samples, (QList<int>{1000, 1000, 1000, 20}));
+    QCOMPARE(n.records.responses(), (QList<int>{1000, 1000, 1000, 20}));
     QCOMPARE(n.maxResponse, 1000);
     QCOMPARE(n.minResponse, 20);
     QCOMPARE(n.averageResponse(), 755);
     QCOMPARE(n.errorCount, 3);
-    QCOMPARE(n.sampleCount, 4);
+    QCOMPARE(n.recordCount(), 4);
     QVERIFY(!n.pingPending);
     b.engine.resetNodeStatistics(1);
-    QCOMPARE(n.sampleCount, 0);
+    QCOMPARE(n.recordCount(), 0);
     QCOMPARE(n.minResponse, 1000000);
-    QVERIFY(n.samples.isEmpty() && n.sampleTimes.isEmpty());
+    QCOMPARE(n.averageResponse(), 0);
     QCOMPARE(n.timeoutTotal, 0);   // counters are untouched by the reset (condition 5 is off by default)
+    // the running sum went with the records: the next answer alone makes the average
+    b.deliver(1, outcomeOf(QStringLiteral("30")));
+    QCOMPARE(n.records.responses(), QList<int>{30});
+    QCOMPARE(n.averageResponse(), 30);
 }
 
 void TestAnalysisEngine::recordsLimit()
@@ -258,8 +309,9 @@ void TestAnalysisEngine::recordsLimit()
     b.n(1).maxRecords = 3;
     for (const char *code : {"5", "300", "40", "60"})
         b.deliver(1, outcomeOf(QString::fromLatin1(code)));
-    QCOMPARE(b.n(1).samples, (QList<int>{300, 40, 60}));
-    QCOMPARE(b.n(1).sampleCount, 3);
+    QCOMPARE(b.n(1).records.responses(), (QList<int>{300, 40, 60}));
+    QCOMPARE(b.n(1).recordCount(), 3);
+    QCOMPARE(b.n(1).averageResponse(), (300 + 40 + 60) / 3);
     QCOMPARE(b.n(1).minResponse, 5);   // the dropped record's value stays
     QCOMPARE(b.n(1).maxResponse, 300);
 }
@@ -534,7 +586,7 @@ void TestAnalysisEngine::passThroughWorkers()
     QVERIFY(b.engine.analysisLedOn());
     QVERIFY(b.settle());
     QCOMPARE(b.n(1).analysisState, int(StateAnswering));
-    QCOMPARE(b.n(1).samples, QList<int>{3});
+    QCOMPARE(b.n(1).records.responses(), QList<int>{3});
     QCOMPARE(b.n(4).analysisState, int(StateNotAnswering));
     QCOMPARE(b.n(2).analysisState, int(StateNotAnalysed));
     QCOMPARE(b.n(3).analysisState, int(StateExcluded));
@@ -570,18 +622,18 @@ void TestAnalysisEngine::pauseAndStop()
     QVERIFY(b.engine.dispatchTimer().isActive());   // the pass under way goes on
     QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && b.engine.stopEnabled());
     QVERIFY(b.settle());
-    QCOMPARE(b.n(1).sampleCount, 1);   // paused: outcomes are processed
+    QCOMPARE(b.n(1).recordCount(), 1);   // paused: outcomes are processed
     QVERIFY(b.engine.start());
     QVERIFY(b.settle());
-    QCOMPARE(b.n(1).sampleCount, 2);
+    QCOMPARE(b.n(1).recordCount(), 2);
     b.engine.stop();
     QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
     QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && !b.engine.stopEnabled());
-    QCOMPARE(b.n(1).sampleCount, 0);   // the statistics of the last pass are reset
+    QCOMPARE(b.n(1).recordCount(), 0);   // the statistics of the last pass are reset
     // stopped: a pass is sent but nothing is recorded
     QVERIFY(b.engine.analyseNow());
     QVERIFY(b.settle());
-    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).recordCount(), 0);
     QVERIFY(!b.n(1).pingPending);
     QVERIFY(b.engine.isAnalysisStopped());
 }
@@ -597,7 +649,7 @@ void TestAnalysisEngine::oldRunOutcomesAreDropped()
     QVERIFY(b.engine.runGeneration() != before);
     QVERIFY(b.settle());
     QVERIFY(!b.n(1).pingPending);
-    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).recordCount(), 0);
 }
 
 void TestAnalysisEngine::deletedOrReusedSlotDropsTheOutcome()
@@ -611,7 +663,7 @@ void TestAnalysisEngine::deletedOrReusedSlotDropsTheOutcome()
     QCOMPARE(reused, 2);
     b.n(2).addressLabel = QStringLiteral("010.000.000.009");
     QVERIFY(b.settle());
-    QCOMPARE(b.n(2).sampleCount, 0);   // the new machine in the slot did not take the old outcome
+    QCOMPARE(b.n(2).recordCount(), 0);   // the new machine in the slot did not take the old outcome
     QVERIFY(!b.n(2).pingPending);
 }
 
@@ -644,9 +696,125 @@ void TestAnalysisEngine::socketFailureIsNotTheMachines()
     none.errorText = QStringLiteral("no ICMP socket");
     b.deliver(1, none);
     QVERIFY(!b.n(1).pingPending);
-    QCOMPARE(b.n(1).sampleCount, 0);
+    QCOMPARE(b.n(1).recordCount(), 0);
     QCOMPARE(b.n(1).analysisState, int(StateAnswering));
     QCOMPARE(b.n(1).errorCount, 0);
+}
+
+void TestAnalysisEngine::localFailurePasses_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no descriptor for the socket") << int(NoDescriptor)
+                                                  << "cannot open a socket: " + QString::fromLocal8Bit(std::strerror(EMFILE));
+    QTest::newRow("no thread") << int(NoThread)
+                               << "cannot start a thread: " + QString::fromLocal8Bit(std::strerror(EAGAIN));
+}
+
+void TestAnalysisEngine::localFailurePasses()
+{
+    // A ping this computer cannot send is not the machine's failure: nothing is
+    // recorded, the machine is free for its next turn, and the log names the cause once.
+    QFETCH(int, failure);
+    QFETCH(QString, cause);
+    QTemporaryDir home;
+    LiveLog log;
+    log.setProgramFolder(home.path());
+    Bench b(3);
+    b.engine.setLiveLog(&log);
+    for (int id = 1; id <= 3; ++id) {
+        b.net.byAddress[b.n(id).addressLabel] = answer(2, unpadAddress(b.n(id).addressLabel));
+        b.project.selectNode(id);
+    }
+    if (failure == NoDescriptor)
+        b.engine.setPingFunction(&pingWithNoDescriptorLeft);
+    else
+        b.engine.pingWorkers().setThreadStarter(&refuseThreads);
+    b.engine.pingNow();
+    QVERIFY(b.settle());
+    for (int id = 1; id <= 3; ++id) {
+        QVERIFY(!b.n(id).pingPending);
+        QVERIFY(!b.n(id).greenLedOn);
+        QCOMPARE(b.n(id).recordCount(), 0);
+        QCOMPARE(b.n(id).errorCount, 0);
+        QCOMPARE(b.n(id).analysisState, int(StateAnswering));
+    }
+    const QString text = log.plainText();
+    QCOMPARE(text.count(QStringLiteral("Some pings could not be sent")), 1);
+    QVERIFY2(text.contains(QStringLiteral("Some pings could not be sent (") + cause + QStringLiteral(").")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("ping_group_range")), qPrintable(text));
+    QCOMPARE(log.entries().size(), 1);
+    QCOMPARE(log.entries().front().back().color, 0x0000FFu);   // red
+
+    // once the shortage is over, the next pass pings them all
+    b.engine.setPingFunction(b.net.function());
+    b.engine.pingWorkers().setThreadStarter(&startThreads);
+    QVERIFY(b.engine.analyseNow());
+    QVERIFY(b.settle());
+    for (int id = 1; id <= 3; ++id) {
+        QCOMPARE(b.n(id).recordCount(), 1);
+        QCOMPARE(b.n(id).lastStatusText, QStringLiteral("Answer received."));
+    }
+    QCOMPARE(log.plainText().count(QStringLiteral("Some pings could not be sent")), 1);
+}
+
+void TestAnalysisEngine::projectChangeEndsTheAnalysis_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("running") << "start";
+    QTest::newRow("paused during a pass") << "pause";
+    QTest::newRow("stopped during a pass") << "stop";
+}
+
+void TestAnalysisEngine::projectChangeEndsTheAnalysis()
+{
+    // New, Open or Open recent while the analysis is on: nothing of the old pass
+    // goes on, and the next project starts idle, its pings processed.
+    QFETCH(QString, before);
+    Bench b(12);
+    for (int id = 1; id <= 12; ++id)
+        b.net.byAddress[b.n(id).addressLabel] = answer(4, unpadAddress(b.n(id).addressLabel));
+    // the pings dispatched before the change are still in their start pause then
+    b.engine.setPingStartDelay(1000);
+    QVERIFY(b.engine.start());
+    QTest::qWait(120);   // a few machines of the pass are dispatched
+    if (before == u"pause")
+        b.engine.pause();
+    else if (before == u"stop")
+        b.engine.stop();
+    QVERIFY(b.engine.dispatchTimer().isActive());
+
+    b.engine.endAnalysis();
+    QVERIFY(!b.engine.cycleTimer().isActive());
+    QVERIFY(!b.engine.dispatchTimer().isActive());
+    QVERIFY(!b.engine.countdownTimer().isActive());
+    QVERIFY(b.engine.nodePingList().isEmpty());
+    QVERIFY(!b.engine.isCycleRunning());
+    QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
+    QVERIFY(!b.engine.isAnalysisStopped());
+    QVERIFY(b.engine.startEnabled() && !b.engine.pauseEnabled() && !b.engine.stopEnabled());
+    QVERIFY(!b.engine.analysisLedOn());
+    // no request of the old pass goes out: neither those in their pause nor the rest of the pass
+    QVERIFY(b.settle());
+    QTest::qWait(300);   // six dispatch steps of the old pass
+    {
+        std::lock_guard lock(b.net.mutex);
+        QCOMPARE(b.net.asked, QStringList());
+    }
+    for (int id = 0; id <= 12; ++id) {
+        QVERIFY(!b.n(id).pingPending);
+        QVERIFY(!b.n(id).greenLedOn);
+    }
+    QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
+
+    // the project that follows: its "Ping now" is processed
+    const int samples = b.n(5).recordCount();
+    b.project.selectNode(5);
+    b.engine.pingNow();
+    QVERIFY(b.settle());
+    QCOMPARE(b.n(5).recordCount(), samples + 1);
+    QCOMPARE(b.n(5).lastStatusText, QStringLiteral("Answer received."));
 }
 
 void TestAnalysisEngine::mailboxWakesOncePerWaitingBatch()

@@ -1,5 +1,6 @@
 #include "model/project.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,9 +21,13 @@ private slots:
     void localMachineIsNeverDeleted();
     void records_data();
     void records();
+    void recordsFollowAPlainList();
+    void clearedRecordsStartTheSumAgain();
     void recordTimeStampForm();
     void averageDoesNotOverflow();
     void exclusion();
+    void inclusion_data();
+    void inclusion();
     void iconSize();
     void selectionRemovalMovesLastIntoGap();
     void closeAndNewProjectResetRules();
@@ -209,32 +214,117 @@ void TestNodeModel::localMachineIsNeverDeleted()
 
 void TestNodeModel::records_data()
 {
+    // Records are stored under maxRecords, the limit is set to loweredTo, then more are stored.
     QTest::addColumn<int>("maxRecords");
     QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<int>("loweredTo");
+    QTest::addColumn<QList<int>>("more");
     QTest::addColumn<QList<int>>("kept");
-    QTest::newRow("below the limit") << 5 << QList<int>{1, 2, 3} << QList<int>{1, 2, 3};
-    QTest::newRow("at the limit the oldest goes") << 3 << QList<int>{1, 2, 3, 4, 5} << QList<int>{3, 4, 5};
-    QTest::newRow("limit of one") << 1 << QList<int>{7, 8} << QList<int>{8};
+    QTest::newRow("below the limit") << 5 << QList<int>{1, 2, 3} << 5 << QList<int>{} << QList<int>{1, 2, 3};
+    QTest::newRow("at the limit the oldest goes") << 3 << QList<int>{1, 2, 3, 4, 5} << 3 << QList<int>{} << QList<int>{3, 4, 5};
+    QTest::newRow("round the store several times") << 3 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << 3 << QList<int>{}
+                                                   << QList<int>{8, 9, 10};
+    QTest::newRow("limit of one") << 1 << QList<int>{7, 8} << 1 << QList<int>{} << QList<int>{8};
+    QTest::newRow("a limit of 0 keeps the newest") << 0 << QList<int>{7, 8} << 0 << QList<int>{} << QList<int>{8};
+    QTest::newRow("lowered limit: the next record trims") << 10 << QList<int>{1, 2, 3, 4, 5, 6} << 3 << QList<int>{7}
+                                                          << QList<int>{5, 6, 7};
+    QTest::newRow("lowered limit after going round") << 4 << QList<int>{1, 2, 3, 4, 5, 6} << 2 << QList<int>{7, 8}
+                                                     << QList<int>{7, 8};
+    QTest::newRow("raised limit: the store grows again") << 2 << QList<int>{1, 2, 3} << 4 << QList<int>{4, 5, 6}
+                                                         << QList<int>{3, 4, 5, 6};
+    QTest::newRow("time-outs of 5000 ms") << 3 << QList<int>{5000, 0, 5000, 5000} << 3 << QList<int>{}
+                                          << QList<int>{0, 5000, 5000};
 }
 
 void TestNodeModel::records()
 {
     QFETCH(int, maxRecords);
     QFETCH(QList<int>, stored);
+    QFETCH(int, loweredTo);
+    QFETCH(QList<int>, more);
     QFETCH(QList<int>, kept);
+    const QDateTime start(QDate(2026, 3, 4), QTime(13, 5, 9));
     Tico n;
     n.maxRecords = maxRecords;
-    QDateTime t(QDate(2026, 3, 4), QTime(13, 5, 9));
-    for (int ms : stored) {
-        n.storeRecord(ms, t);
-        t = t.addSecs(1);
+    // record k is stored k seconds after the start
+    int k = 0;
+    for (int ms : stored)
+        n.storeRecord(ms, start.addSecs(k++));
+    n.maxRecords = loweredTo;
+    for (int ms : more)
+        n.storeRecord(ms, start.addSecs(k++));
+
+    QCOMPARE(n.records.responses(), kept);
+    QCOMPARE(n.recordCount(), kept.size());
+    qint64 sum = 0;
+    for (int ms : kept)
+        sum += ms;
+    QCOMPARE(n.records.sum(), sum);
+    QCOMPARE(n.averageResponse(), sum / kept.size());
+    QCOMPARE(n.records.newest(), kept.back());
+    // each record kept its own time: the times left are those of the last records stored
+    const int first = k - int(kept.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        QCOMPARE(n.records.timeAt(i), start.addSecs(first + i).toMSecsSinceEpoch());
+        QCOMPARE(n.records.timeStampAt(i), recordTimeStamp(start.addSecs(first + i)));
     }
-    QCOMPARE(n.samples, kept);
-    QCOMPARE(n.sampleCount, kept.size());
-    QCOMPARE(n.sampleTimes.size(), kept.size());
-    // the time stamps left are those of the samples left
-    const QDateTime firstKept = QDateTime(QDate(2026, 3, 4), QTime(13, 5, 9)).addSecs(stored.size() - kept.size());
-    QCOMPARE(n.sampleTimes.front(), recordTimeStamp(firstKept));
+    // the store never holds room for more records than the limit once it is reached
+    QVERIFY(n.records.bytesHeld() <= qMax(1, n.maxRecords) * qsizetype(PingRecords::BytesPerRecord));
+}
+
+void TestNodeModel::recordsFollowAPlainList()
+{
+    // Thousands of records under a limit that keeps changing, against a plain list that is
+    // appended to and trimmed from the front, and a sum taken afresh each time.
+    QRandomGenerator random(20260304);
+    Tico n;
+    QList<int> values;
+    QList<qint64> times;
+    const int limits[] = {1, 2, 3, 7, 64, 2000, 5};
+    qint64 t = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    for (int step = 0; step < 20000; ++step) {
+        if (step % 997 == 0)
+            n.maxRecords = limits[random.bounded(int(std::size(limits)))];
+        const int ms = random.bounded(3) == 0 ? 2000000000 : random.bounded(6000);
+        t += 1 + random.bounded(100000);
+        n.storeRecord(ms, t);
+        values.append(ms);
+        times.append(t);
+        while (values.size() > qMax(1, n.maxRecords)) {
+            values.removeFirst();
+            times.removeFirst();
+        }
+        qint64 sum = 0;
+        for (int v : values)
+            sum += v;
+        QCOMPARE(n.recordCount(), values.size());
+        QCOMPARE(n.records.sum(), sum);
+        QCOMPARE(n.averageResponse(), sum / values.size());
+        QCOMPARE(n.records.newest(), ms);
+    }
+    QCOMPARE(n.records.responses(), values);
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(n.records.timeAt(i), times.at(i));
+}
+
+void TestNodeModel::clearedRecordsStartTheSumAgain()
+{
+    Tico n;
+    n.maxRecords = 2000;
+    for (int i = 0; i < 2000; ++i)
+        n.storeRecord(100 + i, QDateTime::currentDateTime());
+    // a full store holds 12 bytes a record and nothing more
+    QCOMPARE(n.records.bytesHeld(), 2000 * qsizetype(PingRecords::BytesPerRecord));
+    QVERIFY(PingRecords::BytesPerRecord <= 16);
+    n.clearRecords();
+    QCOMPARE(n.recordCount(), 0);
+    QCOMPARE(n.records.sum(), 0);
+    QCOMPARE(n.averageResponse(), 0);
+    QCOMPARE(n.records.bytesHeld(), 0);
+    n.storeRecord(10, QDateTime::currentDateTime());
+    n.storeRecord(15, QDateTime::currentDateTime());
+    QCOMPARE(n.records.responses(), (QList<int>{10, 15}));
+    QCOMPARE(n.averageResponse(), 12);
 }
 
 void TestNodeModel::recordTimeStampForm()
@@ -275,6 +365,57 @@ void TestNodeModel::exclusion()
     p.excludeNode(id);
     p.includeNode(id);
     QCOMPARE(n.analysisState, int(StateNotAnalysed));
+}
+
+// "Continue analyzing this machine." puts every machine it is given in state 1 with a
+// valid address, else 0, whatever its state was; a machine being deleted stays out.
+void TestNodeModel::inclusion_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("validAddress");
+    QTest::addColumn<int>("expected");
+    const struct {
+        const char *name;
+        int state;
+    } states[] = {{"not analysed", StateNotAnalysed}, {"answering", StateAnswering},
+                  {"not answering", StateNotAnswering}, {"excluded", StateExcluded},
+                  {"being deleted", StateDeleting}};
+    for (const auto &st : states) {
+        for (bool valid : {true, false}) {
+            const int expected = st.state == StateDeleting ? int(StateDeleting)
+                                 : valid                   ? int(StateAnswering)
+                                                           : int(StateNotAnalysed);
+            QTest::addRow("%s, %s address", st.name, valid ? "valid" : "no")
+                << false << st.state << valid << expected;
+        }
+    }
+    // the local machine after a start without a network, once it has an address
+    QTest::newRow("local machine, not analysed, valid address")
+        << true << int(StateNotAnalysed) << true << int(StateAnswering);
+    QTest::newRow("local machine, not analysed, no address")
+        << true << int(StateNotAnalysed) << false << int(StateNotAnalysed);
+}
+
+void TestNodeModel::inclusion()
+{
+    QFETCH(bool, local);
+    QFETCH(int, state);
+    QFETCH(bool, validAddress);
+    QFETCH(int, expected);
+    Project p;
+    p.createNode(40, 200);
+    const int id = local ? 0 : p.createNode(30, 30);
+    Tico &n = *p.node(id);
+    n.addressLabel = validAddress ? QStringLiteral("010.000.000.001") : NoAddressText;
+    n.analysisState = state;
+    QSignalSpy changed(&p, &Project::nodeChanged);
+    p.includeNode(id);
+    QCOMPARE(n.analysisState, expected);
+    // the icon is redrawn for every machine the command acted on
+    QCOMPARE(changed.size(), state == StateDeleting ? 0 : 1);
+    if (!changed.isEmpty())
+        QCOMPARE(changed.first().first().toInt(), id);
 }
 
 void TestNodeModel::iconSize()

@@ -332,7 +332,21 @@ void TestProjectFile::outOfRangeValuesAreBroughtIntoRange_data()
     QTest::newRow("port threads 0") << 8 << QByteArray("0") << 1 << true;
     QTest::newRow("search threads huge") << 9 << QByteArray("99999999") << 4096 << true;
     QTest::newRow("analysis mode 9") << 10 << QByteArray("9") << 1 << true;
-    QTest::newRow("map width 0") << 2 << QByteArray("0") << 1 << true;
+    // the map size comes within what the background window holds: 800..9999 x 600..9999
+    QTest::newRow("map width 0") << 2 << QByteArray("0") << 800 << true;
+    QTest::newRow("map width -5") << 2 << QByteArray("-5") << 800 << true;
+    QTest::newRow("map width 500") << 2 << QByteArray("500") << 800 << true;
+    QTest::newRow("map width 799") << 2 << QByteArray("799") << 800 << true;
+    QTest::newRow("map width 800") << 2 << QByteArray("800") << 800 << false;
+    QTest::newRow("map width 9999") << 2 << QByteArray("9999") << 9999 << false;
+    QTest::newRow("map width 10000") << 2 << QByteArray("10000") << 9999 << true;
+    QTest::newRow("map width 12000") << 2 << QByteArray("12000") << 9999 << true;
+    QTest::newRow("map width 65535") << 2 << QByteArray("65535") << 9999 << true;
+    QTest::newRow("map height 0") << 3 << QByteArray("0") << 600 << true;
+    QTest::newRow("map height 599") << 3 << QByteArray("599") << 600 << true;
+    QTest::newRow("map height 600") << 3 << QByteArray("600") << 600 << false;
+    QTest::newRow("map height 9999") << 3 << QByteArray("9999") << 9999 << false;
+    QTest::newRow("map height 12000") << 3 << QByteArray("12000") << 9999 << true;
     QTest::newRow("time-out 0") << Block2 + 19 << QByteArray("0") << 1 << true;
     QTest::newRow("time-out of a day") << Block2 + 19 << QByteArray("86400000") << 600000 << true;
     QTest::newRow("buffer -1") << Block2 + 20 << QByteArray("-1") << 1 << true;
@@ -358,7 +372,7 @@ void TestProjectFile::outOfRangeValuesAreBroughtIntoRange()
     const Tico &n = *p.node(2);
     const ProjectSettings &s = p.settings;
     const QHash<int, int> read{
-        {2, s.backgroundWidth},     {6, s.linkWidth},          {7, s.analysisInterval},
+        {2, s.backgroundWidth},     {3, s.backgroundHeight},   {6, s.linkWidth},          {7, s.analysisInterval},
         {8, s.portCheckThreadLimit}, {9, s.searchThreadLimit}, {10, s.analysisMode},
         {Block2 + 10, n.nodeType},  {Block2 + 11, n.iconSize}, {Block2 + 19, n.timeout},
         {Block2 + 20, n.bufferSize}, {Block2 + 25, n.maxRecords}, {Block2 + 26, n.analysisState},
