@@ -1,10 +1,19 @@
 #include "discovery/rangesearch.h"
 
+#include "net/descriptorlimit.h"
+#include "net/workerpool.h"
+
 namespace {
 
-// The worker's stack: a ping, a name lookup and two sockets need far less than
-// the 8 MiB default, and 255 workers run at once.
-constexpr uint WorkerStackSize = 512 * 1024;
+// The range search's threads, one pool for the program. It lives as long as the
+// program: a search or a window that goes never waits for a worker stuck in a
+// ping or a name lookup, and such a worker keeps what it reads alive itself.
+WorkerPool &rangeWorkers()
+{
+    static WorkerPool *pool = new WorkerPool(
+        DescriptorLimit::workerShare(RangeSearch::DescriptorsPerWorker, RangeSearch::MaxSearchThreads));
+    return *pool;
+}
 
 } // namespace
 
@@ -64,8 +73,10 @@ QString RangeSearch::analyze(const Request &request)
     m_running = true;
 
     // What this search's workers share, and keep alive when the search has gone.
-    if (m_shared)
+    if (m_shared) {
         m_shared->cancel.store(true);   // a late worker of an earlier search stops probing
+        m_shared->abandoned.store(true);
+    }
     m_shared = std::make_shared<RangeShared>();
     m_shared->options = options;
     m_shared->probes = m_probes;
@@ -108,7 +119,23 @@ void RangeSearch::Timer3Timer()
     ++m_runningCount;
     ++m_startedCount;
     emit runningCountChanged(m_runningCount);
-    startWorker(job);
+    QString why;
+    if (!startWorker(job, &why)) {
+        // no thread for it: this computer's failure, said once; the address counts as examined
+        if (m_socketError.isEmpty()) {
+            m_socketError = QStringLiteral("cannot start a thread: ") + why;
+            emit pingsImpossible(m_socketError);
+        }
+        RangeResult r;
+        r.job = job;
+        r.address = QStringLiteral("%1.%2.%3.%4")
+                        .arg((job.address >> 24) & 0xFF)
+                        .arg((job.address >> 16) & 0xFF)
+                        .arg((job.address >> 8) & 0xFF)
+                        .arg(job.address & 0xFF);
+        processResult(r);
+        return;
+    }
     emit addressShown(QStringLiteral("%1.%2.%3.%4")
                           .arg((job.address >> 24) & 0xFF)
                           .arg((job.address >> 16) & 0xFF)
@@ -118,11 +145,9 @@ void RangeSearch::Timer3Timer()
         m_launcher.stop();
 }
 
-void RangeSearch::startWorker(const RangeJob &job)
+bool RangeSearch::startWorker(const RangeJob &job, QString *why)
 {
-    auto *worker = new MiHiloRangoIP(job, m_shared);
-    worker->setStackSize(WorkerStackSize);
-    worker->start();
+    return rangeWorkers().submit([worker = MiHiloRangoIP{job, m_shared}] { worker.run(); }, why);
 }
 
 void RangeSearch::drainRangeResults()
@@ -183,8 +208,10 @@ void RangeSearch::shutdown()
     m_mailbox->close();
     // a fresh mailbox for a later search; the old one stays closed for the workers that hold it
     m_mailbox = std::make_shared<RangeMailbox>(this);
-    if (m_shared)
+    if (m_shared) {
         m_shared->cancel.store(true);
+        m_shared->abandoned.store(true);
+    }
     m_queue.clear();
     ++m_generation;
     m_running = false;

@@ -30,6 +30,11 @@ public:
     };
 
     static constexpr int LauncherIntervalMs = 50;
+    // The most threads the range search's workers run at once, whatever the
+    // thread limit says (it goes up to 4096); fewer when the descriptor limit is low.
+    static constexpr int MaxSearchThreads = 1024;
+    // A worker holds at most two descriptors at once: its ping, lookup or probe socket, and the resolver's.
+    static constexpr int DescriptorsPerWorker = 2;
 
     explicit RangeSearch(QObject *parent = nullptr);
     ~RangeSearch() override;
@@ -97,8 +102,9 @@ private slots:
     void Timer3Timer();
 
 private:
-    // The one place where a worker thread is started.
-    void startWorker(const RangeJob &job);
+    // The one place where a worker starts: on the search's pool of threads, which
+    // the descriptor limit bounds. False when no thread could be had (why in `why`).
+    bool startWorker(const RangeJob &job, QString *why);
     void processResult(const RangeResult &result);
     void endSearch();
 

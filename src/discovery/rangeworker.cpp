@@ -5,6 +5,8 @@
 #include "net/icmpechoclient.h"
 #include "net/resolver.h"
 
+#include <QThread>
+
 
 QString RangeTexts::unansweredAddress(const QString &plainAddress)
 {
@@ -195,17 +197,12 @@ void RangeMailbox::close()
     m_results.clear();
 }
 
-MiHiloRangoIP::MiHiloRangoIP(const RangeJob &job, std::shared_ptr<RangeShared> shared)
-    : m_job(job), m_shared(std::move(shared))
+void MiHiloRangoIP::run() const
 {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-void MiHiloRangoIP::run()
-{
-    if (m_shared->startDelayMs > 0)
-        QThread::msleep(ulong(m_shared->startDelayMs));
-    RangeResult r = examineAddress(m_job, m_shared->options, m_shared->probes, m_shared->manufacturers.get(),
-                                   m_shared->cancel);
-    m_shared->mailbox->deliver(std::move(r));
+    if (shared->startDelayMs > 0)
+        QThread::msleep(ulong(shared->startDelayMs));
+    if (shared->abandoned.load())
+        return;
+    RangeResult r = examineAddress(job, shared->options, shared->probes, shared->manufacturers.get(), shared->cancel);
+    shared->mailbox->deliver(std::move(r));
 }
