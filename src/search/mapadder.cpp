@@ -97,11 +97,8 @@ int MapAdder::addSeveral(const QList<SearchCard> &cards)
             ++added;
     }
     m_project.setBatchAdding(false);
-    if (added > 0) {
-        if (m_relayout)
-            m_relayout();
+    if (added > 0)
         m_project.setModified(true);
-    }
     if (m_map && mapShown)
         m_map->show();
     if (m_list && listShown)

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <functional>
-
 class MapWidget;
 class Project;
 class QWidget;
@@ -16,7 +14,8 @@ class QWidget;
 // resuelve IP" (those are always added). Several cards (selected rows, all)
 // are added in one batch: the map and the list hidden under the busy cursor,
 // each card whose address label no live machine has (nor one added earlier in
-// the batch), then one overview rebuild, one list relayout and one modified mark.
+// the batch), then one modified mark. The overview and the list follow the new
+// machines once, on the next turn of the event loop (each schedules one rebuild).
 //
 // Address labels compare as the map compares them: padded addresses by value
 // (010.000.000.009 is 10.0.0.9), other texts as text.
@@ -25,10 +24,8 @@ class MapAdder
 public:
     MapAdder(Project &project, MapWidget *map);
 
-    // The list area, hidden with the map while several machines are added, and
-    // its relayout after them.
+    // The list area, hidden with the map while several machines are added.
     void setListArea(QWidget *list) { m_list = list; }
-    void setListRelayout(std::function<void()> relayout) { m_relayout = std::move(relayout); }
 
     // Returns the new node's index, or -1 when nothing was created.
     int addOne(const SearchCard &card);
@@ -45,5 +42,4 @@ private:
     Project &m_project;
     QPointer<MapWidget> m_map;
     QPointer<QWidget> m_list;
-    std::function<void()> m_relayout;
 };

@@ -73,10 +73,14 @@ ResultsGrid::ResultsGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    const int widths[] = {105, 97, 160, 135, 99, 1264};
+    // the initial widths, widened where this font needs more for an address
+    const int address = fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000")) + 12;
+    const int mac = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00:00:00")) + 12;
+    const int widths[] = {qMax(105, address), 97, 160, 135, qMax(99, mac), 1264};
     for (int i = 0; i < 6; ++i)
         setColumnWidth(i, widths[i]);
     setWordWrap(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_addSelected = new QAction(QStringLiteral("Add selected machines to the design area"), this);
     m_addSelected->setObjectName(QStringLiteral("Aadirmaquinasseleccionadas1"));
     addAction(m_addSelected);

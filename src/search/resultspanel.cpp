@@ -37,12 +37,20 @@ QPixmap searchPicture(const QString &name, QSize size)
     return pm;
 }
 
+// A narrow font in which a padded address fits the card's inner panel.
 QFont narrowFont()
 {
-    QFont f;
-    f.setPointSize(8);
-    f.setStretch(QFont::SemiCondensed);
-    return f;
+    static const QFont font = [] {
+        QFont f(QStringLiteral("DejaVu Sans Condensed"));
+        f.setStretch(QFont::SemiCondensed);
+        for (int px = 11; px >= 7; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(QStringLiteral("000.000.000.000")) <= 79)
+                break;
+        }
+        return f;
+    }();
+    return font;
 }
 
 // The card's "Add" picture button: the pressed picture while the mouse is down.

@@ -69,9 +69,13 @@ void MainWindow::buildSearch()
     pictures->addStretch();
     columnLayout->addWidget(discovery);
     columnLayout->addWidget(m_search->panel(), 1);
+    columnLayout->addStretch();
+    column->setFixedWidth(m_search->panel()->width());
     if (auto *designLayout = qobject_cast<QBoxLayout *>(m_pages->widget(0)->layout())) {
         designLayout->setDirection(QBoxLayout::LeftToRight);
+        designLayout->setSpacing(2);
         designLayout->insertWidget(0, column);
+        designLayout->setStretch(1, 1);   // the map and the list take the rest
     }
     m_search->panel()->hide();
     connect(inMyNetwork, &PictureButton::clicked, m_search->searchMyNetworkAction(), &QAction::trigger);

@@ -121,7 +121,6 @@ struct SearchFixture : MapFixture {
     ScriptedNetwork net;
     std::unique_ptr<MachineSearch> search;
     QList<int> pickerAnswers;
-    int relayouts = 0;
 
     SearchFixture()
     {
@@ -132,7 +131,6 @@ struct SearchFixture : MapFixture {
         search->setConnectedQuery([] { return true; });
         search->setOwnAddresses([] { return QStringList{QStringLiteral("192.0.2.7"), QStringLiteral("198.51.100.9")}; });
         search->setTypePicker([this](const QPoint &) { return pickerAnswers.isEmpty() ? 0 : pickerAnswers.takeFirst(); });
-        search->adder().setListRelayout([this] { ++relayouts; });
         page()->resize(1000, 700);
         page()->show();
         panel()->resize(170, 700);
@@ -444,7 +442,6 @@ void TstMachineSearch::addAllOf300()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(overview->rebuildCount(), rebuilds + 1);
-    QCOMPARE(f.relayouts, 1);
     QCOMPARE(modified.size(), 1);
     QVERIFY(f.project.isModified());
     // new machines were appended: their indexes follow the old ones, the gap stays
@@ -463,7 +460,6 @@ void TstMachineSearch::addAllOf300()
         QCoreApplication::processEvents();
     QCOMPARE(f.project.icos.liveCount(), live + 299);
     QCOMPARE(overview->rebuildCount(), rebuilds + 1);
-    QCOMPARE(f.relayouts, 1);
 }
 
 void TstMachineSearch::addSelectedRowsAndTheEmptyRow()

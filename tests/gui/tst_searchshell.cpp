@@ -5,6 +5,10 @@
 #include "tst_shell_support.h"
 
 #include "engine/livelog.h"
+#include "map/mapwidget.h"
+#include "map/overview.h"
+#include "views/listmodel.h"
+#include "views/listview.h"
 #include "search/resultspanel.h"
 #include "search/searchpage.h"
 
@@ -75,6 +79,7 @@ private slots:
     void threeWaysToSearchMyNetwork();
     void advancedSearchAndResultsWindow();
     void noIcmpSocketInTheLiveLog();
+    void addAllInTheWindow();
     void closingWhileSearching();
 
 private:
@@ -225,6 +230,47 @@ void TestSearchShell::noIcmpSocketInTheLiveLog()
     QVERIFY(page->statusLabel()->isVisibleTo(page));
     QVERIFY(page->statusLabel()->text().contains(QStringLiteral("no socket here")));
     QVERIFY(w.search()->panel()->noteLabel()->isVisibleTo(w.search()->panel()));
+}
+
+// Adding every card: the map and the list come back with the new machines,
+// built once each (one overview picture, one list layout), the project marked once.
+void TestSearchShell::addAllInTheWindow()
+{
+    MainWindow &w = *m_window;
+    RangeProbes answering = noRangeProbes();
+    answering.ping = [](quint32, int, quint16) {
+        PingAnswer a;
+        a.answered = true;
+        a.roundTripMs = 1;
+        return a;
+    };
+    w.search()->core().setProbes(answering);
+    SearchPage *page = w.search()->page();
+    page->setBothAddresses(QStringLiteral("192.0.2.1"));
+    page->addressBox(7)->setText(QStringLiteral("60"));
+    QSignalSpy ended(&w.search()->core(), &RangeSearch::searchEnded);
+    QTest::mouseClick(page->analyzeButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(10000));
+    ResultsPanel *panel = w.search()->panel();
+    QCOMPARE(panel->cardCount(), 60);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    const int rebuilds = w.map()->overview()->rebuildCount();
+    const int relayouts = w.listView()->listModel()->relayoutCount();
+    const int rows = w.listView()->model()->rowCount();
+    QSignalSpy modified(&w.project(), &Project::modifiedChanged);
+    panel->addAllPressed();
+    QVERIFY(w.map()->isVisible());
+    QVERIFY(w.listArea()->isVisible());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // the computer's own card (192.0.2.10) is the local machine already
+    QCOMPARE(w.listView()->model()->rowCount(), rows + 59);
+    QCOMPARE(w.listView()->listModel()->relayoutCount(), relayouts + 1);
+    QCOMPARE(w.map()->overview()->rebuildCount(), rebuilds + 1);
+    QCOMPARE(modified.size(), 1);
+    m_prompts->answers.push_back(QMessageBox::No);   // the close asks to save the new machines
 }
 
 // The window closes while workers still ping: the search's timers stop, and what
