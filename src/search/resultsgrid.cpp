@@ -75,7 +75,7 @@ ResultsGrid::ResultsGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     // the initial widths, widened where this font needs more for an address
     const int address = fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000")) + 12;
-    const int mac = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00:00:00")) + 12;
+    const int mac = fontMetrics().horizontalAdvance(QStringLiteral("DD:DD:DD:DD:DD:DD")) + 12;
     const int widths[] = {qMax(105, address), 97, 160, 135, qMax(99, mac), 1264};
     for (int i = 0; i < 6; ++i)
         setColumnWidth(i, widths[i]);
