@@ -23,19 +23,36 @@ void Project::setViewport(MapViewport *viewport)
     m_viewport = viewport ? viewport : &m_fixedViewport;
 }
 
-void Project::beginLoading()
+void Project::buildPositionIndex()
 {
-    m_loading = true;
     m_positions = std::make_unique<QHash<qint64, QList<int>>>();
     for (int i = 0; i < icos.size(); ++i)
         if (icos.at(i))
             indexPosition(i);
 }
 
+void Project::beginLoading()
+{
+    m_loading = true;
+    buildPositionIndex();
+}
+
 void Project::endLoading()
 {
     m_loading = false;
-    m_positions.reset();
+    if (!m_batchAdding)
+        m_positions.reset();
+}
+
+void Project::setBatchAdding(bool on)
+{
+    if (on == m_batchAdding)
+        return;
+    m_batchAdding = on;
+    if (on && !m_positions)
+        buildPositionIndex();
+    else if (!on && !m_loading)
+        m_positions.reset();
 }
 
 void Project::indexPosition(int id)

@@ -37,7 +37,8 @@ public:
     void beginLoading();
     void endLoading();
     bool isBatchAdding() const { return m_batchAdding; }
-    void setBatchAdding(bool on) { m_batchAdding = on; }
+    // While on, nodes are appended and placed through the position index, as while loading.
+    void setBatchAdding(bool on);
 
     // Builds a node at a point of the visible part of the map and returns its index.
     int createNode(int viewX, int viewY);
@@ -102,7 +103,8 @@ private:
     bool m_loading = false;
     bool m_batchAdding = false;
     bool m_firstNodeMade = false;
-    // While loading, nodes by position (ascending indexes) so that the creation
+    void buildPositionIndex();
+    // While loading or batch adding, nodes by position (ascending indexes) so that the creation
     // cascade of thousands of nodes does not walk the whole list each time.
     std::unique_ptr<QHash<qint64, QList<int>>> m_positions;
 };

@@ -60,6 +60,24 @@ QHostAddress firstLocalIPv4()
     return first;
 }
 
+QList<QHostAddress> localIPv4Addresses()
+{
+    const QString preferred = defaultRouteInterface();
+    QList<QHostAddress> first;
+    QList<QHostAddress> rest;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        if (!carriesTraffic(iface))
+            continue;
+        QList<QHostAddress> &to = iface.name() == preferred ? first : rest;
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+                to.append(a);
+        }
+    }
+    return first + rest;
+}
+
 bool localNetworkConnected()
 {
     for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces())

@@ -15,3 +15,7 @@ QHostAddress firstLocalIPv4();
 bool localNetworkConnected();
 // The interface that holds the IPv4 default route, from /proc/net/route; empty when none.
 QString defaultRouteInterface();
+// Every IPv4 address of the interfaces that carry traffic (the rule above), in
+// interface order with the default route's interface first: this computer's own
+// networks, as "Search of machines in my network" searches them.
+QList<QHostAddress> localIPv4Addresses();

@@ -107,42 +107,6 @@ QFont narrowFont()
 
 } // namespace
 
-// ---------------------------------------------------------------- lamps
-
-TraceLamps::TraceLamps(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("LamparasTraceRoute"));
-    setFixedSize(sizeHint());
-}
-
-void TraceLamps::step(bool backwards)
-{
-    if (m_lit < 0)
-        m_lit = backwards ? Count - 1 : 0;
-    else
-        m_lit = (m_lit + (backwards ? Count - 1 : 1)) % Count;
-    update();
-}
-
-void TraceLamps::switchOff()
-{
-    m_lit = -1;
-    update();
-}
-
-void TraceLamps::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < Count; ++i) {
-        const QRectF r(1.5 + i * 14, 1.5, 11, 11);
-        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
-        p.setBrush(i == m_lit ? QColor(0x30, 0xff, 0x30) : QColor(0x20, 0x50, 0x20));
-        p.drawEllipse(r);
-    }
-}
-
 // ---------------------------------------------------------------- hop card
 
 HopCard::HopCard(int index, QWidget *parent)
@@ -348,7 +312,8 @@ TraceRoutePanel::TraceRoutePanel(MapWidget *map, QWidget *parent)
     m_status->setObjectName(QStringLiteral("EstadoTraceRoute"));
     m_status->hide();
     layout->addWidget(m_status);
-    m_lamps = new TraceLamps(this);
+    m_lamps = new LampRow(TraceLampCount, this);
+    m_lamps->setObjectName(QStringLiteral("LamparasTraceRoute"));
     layout->addWidget(m_lamps, 0, Qt::AlignHCenter);
 
     m_scroll = new QScrollArea(this);

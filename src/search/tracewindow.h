@@ -1,11 +1,15 @@
 #pragma once
 
 #include "discovery/traceroute.h"
+#include "search/lamprow.h"
 
 #include <QFrame>
 #include <QTimer>
 
 #include <functional>
+
+// The trace route's seven busy lamps.
+constexpr int TraceLampCount = 7;
 
 class MapWidget;
 class QLabel;
@@ -13,28 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-
-// The seven busy lamps: a light chasing along the row, forwards while a run
-// goes on, backwards after Stop, all off at rest.
-class TraceLamps : public QWidget
-{
-    Q_OBJECT
-
-public:
-    static constexpr int Count = 7;
-    explicit TraceLamps(QWidget *parent = nullptr);
-    // The lit lamp, -1 for none.
-    int litLamp() const { return m_lit; }
-    void step(bool backwards);
-    void switchOff();
-    QSize sizeHint() const override { return {Count * 14 + 2, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_lit = -1;
-};
 
 // One answering router (TPanelDeTraceRoute): a silver card with the type icon, the
 // hop number, a dark panel with the name, the padded address and the time, an
@@ -126,7 +108,7 @@ public:
     QLabel *statusLabel() const { return m_status; }
     QLabel *warningLabel() const { return m_warning; }
     QFrame *warningMarker() const { return m_marker; }
-    TraceLamps *lamps() const { return m_lamps; }
+    LampRow *lamps() const { return m_lamps; }
     QToolButton *addAllButton() const { return m_addAll; }
     QToolButton *hideButton() const { return m_hide; }
     QScrollArea *cardArea() const { return m_scroll; }
@@ -166,7 +148,7 @@ private:
     QLabel *m_status;
     QLabel *m_warning;
     QFrame *m_marker;
-    TraceLamps *m_lamps;
+    LampRow *m_lamps;
     QToolButton *m_addAll;
     QToolButton *m_hide;
     QScrollArea *m_scroll;

@@ -103,6 +103,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     paletteLayout->addWidget(m_map->palette());
     buildMapCommands();
     buildAlarms();
+    buildSearch();
     buildTraceRoute();
 
     m_splash = new SplashWindow(nullptr);

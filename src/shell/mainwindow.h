@@ -20,6 +20,7 @@ class QPushButton;
 class THistorial;
 class ListView;
 class LoadingWindow;
+class MachineSearch;
 class PictureButton;
 class QAction;
 class QCheckBox;
@@ -88,6 +89,7 @@ public:
     AlarmGui *alarmGui() const { return m_alarmGui; }
     ConnectionWatchdog *watchdog() const { return m_watchdog; }
     THistorial *logViewer() const { return m_historial; }
+    MachineSearch *search() const { return m_search; }
     QPushButton *viewLogButton() const { return m_viewLogButton; }
     QFrame *listArea() const { return m_listArea; }
     ListView *listView() const { return m_listView; }
@@ -155,6 +157,8 @@ private:
     void buildMapCommands();
     // The alarm actions with their windows, the connection watchdog and the log viewer.
     void buildAlarms();
+    // The machine search: its page, results panel, pictures, menu and tool bar.
+    void buildSearch();
     // The trace-route panel beside the map, with the commands that show it.
     void buildTraceRoute();
     // The mail account of the alarm e-mails, from the program settings.
@@ -246,6 +250,7 @@ private:
     AlarmGui *m_alarmGui = nullptr;
     ConnectionWatchdog *m_watchdog = nullptr;
     THistorial *m_historial = nullptr;
+    MachineSearch *m_search = nullptr;
     QPushButton *m_viewLogButton = nullptr;
     class QVBoxLayout *m_silencePanelHolder = nullptr;   // under the control panel
     QFrame *m_listArea = nullptr;

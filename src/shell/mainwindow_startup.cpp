@@ -7,6 +7,8 @@
 #include "engine/connectionwatchdog.h"
 #include "engine/mailer.h"
 #include "net/localhost.h"
+#include "search/machinesearch.h"
+#include "search/searchpage.h"
 #include "search/tracewindow.h"
 #include "shell/closingwindow.h"
 #include "shell/loadingwindow.h"
@@ -78,6 +80,8 @@ bool MainWindow::startUp()
     splashStep(StepLists);
 
     createLocalMachine();
+    // the range search starts from this computer's own address
+    m_search->page()->setBothAddresses(m_project.localNode()->addressLabel);
     splashStep(StepLocalMachine);
     return true;
 }
@@ -318,6 +322,8 @@ void MainWindow::shutDown()
     if (m_engine->analysisLedOn() || m_engine->isCycleRunning())
         m_engine->stopFromAlarm();
     m_engine->forgetPendingPings();
+    // The machine search's timers stop; its workers end alone and their results are dropped.
+    m_search->shutdown();
     // A mail on its way is given up rather than waited for.
     MiHiloMail::abortAll();
     MiHiloMail::waitForAll(2000);
@@ -356,5 +362,6 @@ bool MainWindow::finishProcesses()
     // no pass goes on, Play enabled, Pause and Stop disabled, the LED off.
     m_engine->endAnalysis();
     updateControls();
+    m_search->stop();
     return true;
 }

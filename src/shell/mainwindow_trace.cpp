@@ -54,10 +54,10 @@ void MainWindow::buildTraceRoute()
 
     // Main menu "My network", after "File"
     QMenuBar *bar = menuBar();
-    QMenu *myNetwork = menuOf(bar, QStringLiteral("MiRed1"));
+    QMenu *myNetwork = menuOf(bar, QStringLiteral("Mired1"));
     if (!myNetwork) {
         myNetwork = new QMenu(QStringLiteral("My network"), this);
-        myNetwork->setObjectName(QStringLiteral("MiRed1"));
+        myNetwork->setObjectName(QStringLiteral("Mired1"));
         QMenu *analysis = menuOf(bar, QStringLiteral("Analisis1"));
         bar->insertMenu(analysis ? analysis->menuAction() : nullptr, myNetwork);
     }
@@ -89,10 +89,11 @@ void MainWindow::buildTraceRoute()
 
     // the control panel's picture
     m_trazarRuta = new PictureButton(QStringLiteral("TrazarRuta"), QStringLiteral("trace"));
-    if (auto *panel = findChild<QGroupBox *>(QStringLiteral("PanelControl")))
-        if (auto *layout = qobject_cast<QBoxLayout *>(panel->layout())) {
-            m_trazarRuta->setParent(panel);
-            layout->addWidget(m_trazarRuta, 0, Qt::AlignHCenter);
+    // beside the search pictures on the map page
+    if (auto *discovery = findChild<QGroupBox *>(QStringLiteral("PanelDescubrimiento")))
+        if (auto *layout = qobject_cast<QBoxLayout *>(discovery->layout())) {
+            m_trazarRuta->setParent(discovery);
+            layout->insertWidget(layout->count() - 1, m_trazarRuta);   // before the closing stretch
         }
     connect(m_trazarRuta, &PictureButton::clicked, m_traceAction, &QAction::trigger);
 }

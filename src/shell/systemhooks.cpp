@@ -5,6 +5,11 @@
 
 SystemHooks &systemHooks()
 {
-    static SystemHooks hooks{&currentLocalIdentity, &localMacAddress, &localNetworkConnected};
+    static SystemHooks hooks{&currentLocalIdentity, &localMacAddress, &localNetworkConnected, [] {
+                                 QStringList out;
+                                 for (const QHostAddress &a : localIPv4Addresses())
+                                     out << a.toString();
+                                 return out;
+                             }};
     return hooks;
 }

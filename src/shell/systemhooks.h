@@ -3,6 +3,7 @@
 #include "model/projectfile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,6 +14,8 @@ struct SystemHooks {
     std::function<QString()> localMac;
     // Whether this computer is connected (the watchdog asks twice a second).
     std::function<bool()> connected;
+    // This computer's own IPv4 addresses, the networks "Search of machines in my network" searches.
+    std::function<QStringList()> ownAddresses;
 };
 
 // The hooks in use; by default currentLocalIdentity(), localMacAddress() and

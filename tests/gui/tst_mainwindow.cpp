@@ -95,11 +95,13 @@ void TestMainWindow::menusAndHints()
     for (QAction *a : m_window->menuBar()->actions())
         bar << a->text();
     QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
+    QCOMPARE(menuEntries("My network"), (QStringList{"Search of machines in my network",
+                                                     "Advanced search of machines in my network...", "Traceroute..."}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
                                                "Save project", "Save project as...", "-", "Exit"}));
     QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG",
-                                               "Tree network representation", "Traceroute window", "Icons size"}));
-    QCOMPARE(menuEntries("My network"), QStringList{"Traceroute..."});
+                                               "Tree network representation", "Machines Search results window",
+                                               "Traceroute window", "Icons size"}));
     // Commands of windows the program does not have yet are not shown.
     QCOMPARE(menuEntries("Machine"),
              (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
@@ -421,7 +423,9 @@ void TestMainWindow::traceRoutePanel()
     QAction *myNetwork = nullptr;
     for (QAction *top : m_window->menuBar()->actions())
         if (top->text() == QLatin1String("My network"))
-            myNetwork = top->menu()->actions().value(0);
+            for (QAction *item : top->menu()->actions())
+                if (item->text() == QLatin1String("Traceroute..."))
+                    myNetwork = item;
     QVERIFY(myNetwork);
     const std::function<void()> commands[] = {
         [&] { myNetwork->trigger(); },

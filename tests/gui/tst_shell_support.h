@@ -5,6 +5,7 @@
 // an observed URL opener and a main window started in a fresh program folder.
 
 #include "engine/analysisengine.h"
+#include "search/machinesearch.h"
 #include "shell/mainwindow.h"
 #include "shell/picturebutton.h"
 #include "dialogs/prompts.h"
@@ -95,7 +96,8 @@ private:
 
 // This computer as the tests show it: an address of the documentation range
 // (192.0.2.0/24, never routed). Every window the tests start pings through
-// noPing(), so that a started analysis sends nothing at all.
+// noPing() and searches through noRangeProbes(), so that a started analysis or
+// search sends nothing at all.
 struct FakeComputer {
     LocalIdentity identity{QStringLiteral("centinex-test"), QStringLiteral("192.0.2.10")};
     QString mac = QStringLiteral("00:1A:2B:3C:4D:5E");
@@ -111,6 +113,7 @@ struct FakeComputer {
         systemHooks().localMac = [this] { return mac; };
         // connected exactly when the stand-in computer has an address, as the real rule says
         systemHooks().connected = [this] { return !identity.address.isEmpty(); };
+        systemHooks().ownAddresses = [this] { return identity.address.isEmpty() ? QStringList() : QStringList{identity.address}; };
         urlOpener() = [this](const QUrl &url) {
             opened.append(url);
             return true;
@@ -162,11 +165,24 @@ inline IcmpEchoResult noPing(const PingJob &)
     return IcmpEchoResult{};
 }
 
+// A machine search that never touches the network: every address is silent and nameless.
+inline RangeProbes noRangeProbes()
+{
+    RangeProbes p;
+    p.ping = [](quint32, int, quint16) { return PingAnswer{}; };
+    p.reverseName = [](quint32) { return std::optional<QString>(); };
+    p.tcp = [](quint32, quint16, const std::atomic<bool> &) { return PortProbeResult{}; };
+    p.udp = [](quint32, quint16, int, const std::atomic<bool> &) { return PortProbeResult{}; };
+    p.mac = [](quint32) { return QStringLiteral("No MAC."); };
+    return p;
+}
+
 // Starts a main window on a program folder as main() does and waits for the end of start-up.
 inline std::unique_ptr<MainWindow> startWindow(const QString &home, bool *ok = nullptr)
 {
     auto w = std::make_unique<MainWindow>(home);
     w->engine().setPingFunction(&noPing);
+    w->search()->core().setProbes(noRangeProbes());
     const bool started = w->startUp();
     if (ok)
         *ok = started;

@@ -102,7 +102,7 @@ private slots:
         QVERIFY(f.panel->stopButton()->isEnabled());
         QTRY_VERIFY(f.panel->lamps()->litLamp() >= 0);
         const int lit = f.panel->lamps()->litLamp();
-        QTRY_COMPARE(f.panel->lamps()->litLamp(), (lit + 1) % TraceLamps::Count);   // forwards
+        QTRY_COMPARE(f.panel->lamps()->litLamp(), (lit + 1) % TraceLampCount);   // forwards
         release.release();
         QVERIFY(f.waitForEnd());
         QVERIFY(f.atRest());
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(f.panel->statusLabel()->text(), QStringLiteral("Stopping..."));
         QTRY_VERIFY(f.panel->lamps()->litLamp() >= 0);
         const int lit = f.panel->lamps()->litLamp();
-        QTRY_COMPARE(f.panel->lamps()->litLamp(), (lit + TraceLamps::Count - 1) % TraceLamps::Count);   // backwards
+        QTRY_COMPARE(f.panel->lamps()->litLamp(), (lit + TraceLampCount - 1) % TraceLampCount);   // backwards
         release.release();
         QVERIFY(f.waitForEnd());
         QVERIFY(f.atRest());

@@ -16,6 +16,7 @@ private slots:
     void cascade();
     void cascadeFollowsIndexOrder();
     void cascadeIsTheSameWhileLoading();
+    void cascadeIsTheSameWhileBatchAdding();
     void modifiedMark();
     void deletingKeepsChildrenAsRoots();
     void localMachineIsNeverDeleted();
@@ -165,6 +166,41 @@ void TestNodeModel::cascadeIsTheSameWhileLoading()
         QCOMPARE(QPoint(indexed.node(b)->x, indexed.node(b)->y), QPoint(walked.node(a)->x, walked.node(a)->y));
     }
     indexed.endLoading();
+}
+
+void TestNodeModel::cascadeIsTheSameWhileBatchAdding()
+{
+    // A batch (a search's "Add all") places through the position index too, and
+    // scrolls at the map's edge as adding by hand does: 300 machines at (30, 30).
+    FixedViewport walkedView(2000, 1500, 800), indexedView(2000, 1500, 800);
+    Project walked, indexed;
+    walked.setViewport(&walkedView);
+    indexed.setViewport(&indexedView);
+    for (Project *p : {&walked, &indexed}) {
+        p->createNode(5, 5);
+        p->moveNode(p->createNode(0, 0), 40, 40);   // in the cascade's way before the batch
+    }
+    indexed.setBatchAdding(true);
+    QList<int> made;
+    for (int i = 0; i < 300; ++i) {
+        const int a = walked.createNode(30, 30);
+        const int b = indexed.createNode(30, 30);
+        made << b;
+        QCOMPARE(QPoint(indexed.node(b)->x, indexed.node(b)->y), QPoint(walked.node(a)->x, walked.node(a)->y));
+        QCOMPARE(indexedView.scrollX(), walkedView.scrollX());
+        if (i == 120) {   // a machine moved during the batch leaves the index right
+            walked.moveNode(a - 3, 30 + walkedView.scrollX(), 30);
+            indexed.moveNode(b - 3, 30 + indexedView.scrollX(), 30);
+        }
+    }
+    QVERIFY(indexedView.scrollX() != 0);   // the edge was reached
+    indexed.setBatchAdding(false);
+    // after the batch, the walk sees the same map
+    walked.moveNode(made.at(7), 30 + walkedView.scrollX(), 30);
+    indexed.moveNode(made.at(7), 30 + indexedView.scrollX(), 30);
+    const int a = walked.createNode(30, 30);
+    const int b = indexed.createNode(30, 30);
+    QCOMPARE(QPoint(indexed.node(b)->x, indexed.node(b)->y), QPoint(walked.node(a)->x, walked.node(a)->y));
 }
 
 void TestNodeModel::modifiedMark()
