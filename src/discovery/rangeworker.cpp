@@ -167,36 +167,6 @@ RangeResult examineAddress(const RangeJob &job, const RangeOptions &o, const Ran
     return r;
 }
 
-bool RangeMailbox::deliver(RangeResult result)
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_receiver)
-        return false;
-    const bool drainPosted = !m_results.empty();
-    m_results.push_back(std::move(result));
-    if (drainPosted)
-        return true;
-    if (QMetaObject::invokeMethod(m_receiver, "drainRangeResults", Qt::QueuedConnection))
-        return true;
-    m_results.pop_back();
-    return false;
-}
-
-std::vector<RangeResult> RangeMailbox::take()
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<RangeResult> out;
-    out.swap(m_results);
-    return out;
-}
-
-void RangeMailbox::close()
-{
-    std::lock_guard lock(m_mutex);
-    m_receiver = nullptr;
-    m_results.clear();
-}
-
 void MiHiloRangoIP::run() const
 {
     if (shared->startDelayMs > 0)
