@@ -176,13 +176,30 @@ private slots:
         QVERIFY(marker.right() < f->log->graph()->geometry().left());
     }
 
-    void average755()
+    // The average of the graph with its sum in 64 bits: 4,000 records of 599,999 ms add up
+    // to more than 2^31.
+    void average_data()
     {
-        f->store({1000, 1000, 1000, 20});
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<int>("repeat");   // each value this many times
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<QStringList>("texts");   // average, maximum, total
+        QTest::newRow("1000 1000 1000 20") << QList<int>{1000, 1000, 1000, 20} << 1 << 5000
+                                           << QStringList{"755 ms.", "1000 ms.", "4"};
+        QTest::newRow("sum above 2^31") << QList<int>{599999} << 4000 << 600000
+                                        << QStringList{"599999 ms.", "599999 ms.", "4000"};
+    }
+    void average()
+    {
+        QFETCH(QList<int>, values);
+        QFETCH(int, repeat);
+        QFETCH(int, timeout);
+        QFETCH(QStringList, texts);
+        f->node().timeout = timeout;
+        for (int v : values)
+            f->storeMany(repeat, v);
         showLog();
-        QCOMPARE(f->log->averageText(), QStringLiteral("755 ms."));
-        QCOMPARE(f->log->maximumText(), QStringLiteral("1000 ms."));
-        QCOMPARE(f->log->totalText(), QStringLiteral("4"));
+        QCOMPARE((QStringList{f->log->averageText(), f->log->maximumText(), f->log->totalText()}), texts);
     }
 
     void readoutOfTimeOut()
