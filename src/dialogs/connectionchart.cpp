@@ -70,9 +70,10 @@ QRect ConnectionChart::plotArea() const
 {
     const int top = Margin + fontMetrics().height() / 2;
     const int bottom = height() - Margin - fontMetrics().height() / 2;
-    const int left = AxisLabelWidth;
-    // whole columns for every bar
-    const int barWidth = qMax(2, (width() - left - Margin) / BarCount);
+    // whole columns for every bar, the spare pixels shared by both sides
+    const int room = width() - AxisLabelWidth - Margin;
+    const int barWidth = qMax(2, room / BarCount);
+    const int left = AxisLabelWidth + qMax(0, room - barWidth * BarCount) / 2;
     return QRect(left, top, barWidth * BarCount, qMax(10, bottom - top));
 }
 
@@ -101,7 +102,7 @@ void ConnectionChart::paintEvent(QPaintEvent *)
         p.drawLine(area.left(), y, area.right(), y);
         if (i % 2 == 0) {
             p.setPen(palette().text().color());
-            p.drawText(QRect(0, y - fm.height() / 2, AxisLabelWidth - 5, fm.height()),
+            p.drawText(QRect(0, y - fm.height() / 2, area.left() - 5, fm.height()),
                        Qt::AlignRight | Qt::AlignVCenter, QString::number(qint64(top) * i / 4));
         }
     }

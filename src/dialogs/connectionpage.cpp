@@ -58,23 +58,22 @@ ConnectionPage::ConnectionPage(Project &project, int node, QWidget *parent)
     stateRow->addWidget(new QLabel(QStringLiteral("Last state:"), this));
     stateRow->addWidget(m_lastState, 1);
 
-    // "Ping options"
+    // "Ping options": both boxes on one line
     auto *options = new QGroupBox(QStringLiteral("Ping options"), this);
-    auto *optionsForm = new QFormLayout(options);
-    auto *timeoutRow = new QHBoxLayout;
-    timeoutRow->addWidget(m_timeout);
-    timeoutRow->addWidget(new QLabel(QStringLiteral("ms."), options));
-    timeoutRow->addStretch(1);
-    optionsForm->addRow(QStringLiteral("Maximum time (TimeOut):"), timeoutRow);
-    auto *portRow = new QHBoxLayout;
-    portRow->addWidget(m_pingPort);
-    portRow->addStretch(1);
-    optionsForm->addRow(QStringLiteral("Use the following port:"), portRow);
+    auto *optionsRow = new QHBoxLayout(options);
+    optionsRow->addWidget(new QLabel(QStringLiteral("Maximum time (TimeOut):"), options));
+    optionsRow->addWidget(m_timeout);
+    optionsRow->addWidget(new QLabel(QStringLiteral("ms."), options));
+    optionsRow->addSpacing(24);
+    optionsRow->addWidget(new QLabel(QStringLiteral("Use the following port:"), options));
+    optionsRow->addWidget(m_pingPort);
+    optionsRow->addStretch(1);
 
     // "Values"
     auto *values = new QGroupBox(QStringLiteral("Values"), this);
     auto *valuesForm = new QFormLayout(values);
     valuesForm->setVerticalSpacing(3);
+    valuesForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     valuesForm->addRow(QStringLiteral("Records:"), m_records);
     valuesForm->addRow(QStringLiteral("Maximum response time:"), m_maximum);
     valuesForm->addRow(QStringLiteral("Average response time:"), m_average);
@@ -92,16 +91,16 @@ ConnectionPage::ConnectionPage(Project &project, int node, QWidget *parent)
     buttons->addWidget(m_pingNow);
     buttons->addStretch(1);
 
+    // the chart, "Last state:" and the values left of the scale; the options and buttons under them
     auto *grid = new QGridLayout(this);
-    grid->addWidget(chartFrame, 0, 0, 1, 2);
-    grid->addLayout(stateRow, 1, 0, 1, 2);
-    grid->addWidget(options, 2, 0);
-    grid->addWidget(values, 2, 1);
-    grid->addWidget(colors, 0, 2, 3, 1);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addWidget(chartFrame, 0, 0);
+    grid->addLayout(stateRow, 1, 0);
+    grid->addWidget(values, 2, 0);
+    grid->addWidget(colors, 0, 1, 3, 1);
+    grid->addWidget(options, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
 
     connect(m_reset, &QPushButton::clicked, this, &ConnectionPage::askReset);
     connect(m_pingNow, &QPushButton::clicked, this, &ConnectionPage::pingNowRequested);
