@@ -314,7 +314,7 @@ private slots:
         QVERIFY2(text.startsWith(message), qPrintable(text));
         QVERIFY2(text.contains(reason, Qt::CaseInsensitive), qPrintable(text));
         QCOMPARE(QFileInfo(path).isFile(), written);
-        QCOMPARE(f->opened.size(), opens || written ? int(written) : 0);
+        QCOMPARE(f->opened.size(), int(written));   // opened exactly when written
         if (!records)
             QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("temp"))));
     }
