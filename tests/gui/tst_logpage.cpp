@@ -275,7 +275,7 @@ private slots:
         QTest::addColumn<QString>("block");   // "temp" or the file's name made a folder / a file
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("message");   // the start of the one message
-        QTest::addColumn<QString>("reason");    // a part of it that gives the reason
+        QTest::addColumn<QString>("reason");    // words in it that give the reason
         QTest::addColumn<bool>("written");
         QTest::newRow("no records") << false << QString() << true
                                     << QStringLiteral("There are no records at the moment.") << QString() << false;
