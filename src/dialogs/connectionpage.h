@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+class ConnectionChart;
 class Project;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class ThresholdScale;
 
 // The "Connection" page of a machine's properties window: the chart of the
 // newest records, the "Last state:" line, the colour scale, the ping options
@@ -30,6 +34,24 @@ public:
     // Apply stored a new time-out: the scale's top label, thresholds lowered, markers placed.
     void timeoutApplied();
 
+    // The question "Reset data" asks.
+    static QString resetQuestion();
+
+    // The parts, for the window's tests.
+    ConnectionChart *chart() const { return m_chart; }
+    ThresholdScale *scale() const { return m_scale; }
+    QLineEdit *timeoutBox() const { return m_timeout; }
+    QLineEdit *pingPortBox() const { return m_pingPort; }
+    QPushButton *resetButton() const { return m_reset; }
+    QPushButton *pingNowButton() const { return m_pingNow; }
+    QString lastStateText() const;
+    // The "Values" texts: records, maximum, average, minimum, times exceeded.
+    QString recordsText() const;
+    QString maximumText() const;
+    QString averageText() const;
+    QString minimumText() const;
+    QString exceededText() const;
+
 signals:
     // "Reset data" was answered with OK: the owner resets the node's statistics.
     void resetConfirmed();
@@ -39,8 +61,25 @@ signals:
     void thresholdsEdited();
 
 private:
+    void askReset();
+    void rebuildChart();
+    // The statistics display: the extremes checked against every record, the values shown.
+    void showStatistics();
+    // The thresholds held within the time-out (never marking the project), the scale placed.
+    void placeScale();
+
     Project &m_project;
     int m_node;
+    ConnectionChart *m_chart;
+    QLabel *m_lastState;
+    ThresholdScale *m_scale;
     QLineEdit *m_timeout = nullptr;
     QLineEdit *m_pingPort = nullptr;
+    QLabel *m_records;
+    QLabel *m_maximum;
+    QLabel *m_average;
+    QLabel *m_minimum;
+    QLabel *m_exceeded;
+    QPushButton *m_reset;
+    QPushButton *m_pingNow;
 };
