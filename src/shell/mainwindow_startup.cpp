@@ -315,6 +315,8 @@ void MainWindow::shutDown()
     if (m_engine->analysisLedOn() || m_engine->isCycleRunning())
         m_engine->stopFromAlarm();
     m_engine->forgetPendingPings();
+    // The properties windows close for real, scans and lookups or not.
+    closeAllPropertiesWindows();
     // A mail on its way is given up rather than waited for.
     MiHiloMail::abortAll();
     MiHiloMail::waitForAll(2000);

@@ -16,7 +16,7 @@
 #include "model/address.h"
 #include "model/projectfile.h"
 #include "shell/mainwindow.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 #include "views/treewindow.h"
 
 #include <QApplication>

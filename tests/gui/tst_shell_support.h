@@ -7,7 +7,7 @@
 #include "engine/analysisengine.h"
 #include "shell/mainwindow.h"
 #include "shell/picturebutton.h"
-#include "shell/prompts.h"
+#include "dialogs/prompts.h"
 #include "shell/systemhooks.h"
 
 #include <QSignalSpy>
