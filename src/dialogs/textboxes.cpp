@@ -12,14 +12,35 @@ public:
     explicit TextBoxValidator(TextBox *box) : QValidator(box), m_box(box) {}
     State validate(QString &input, int &) const override
     {
-        if (m_box->digitsOnly())
-            for (const QChar c : std::as_const(input))
-                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                    return Invalid;
-        if (input.size() > m_box->m_maxChars && input.size() > m_box->m_shownLength)
+        if (m_box->m_settingText)
+            return Acceptable;
+        // An edit may only add digits: the other characters of the text must be
+        // ones it already had (in order), so "---" can be typed over but not added to.
+        if (m_box->digitsOnly() && !onlyDigitsAdded(m_box->m_shown, input))
+            return Invalid;
+        if (input.size() > m_box->m_maxChars && input.size() > m_box->m_shown.size())
             return Invalid;
         return Acceptable;
     }
+
+private:
+    static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+    static bool onlyDigitsAdded(const QString &before, const QString &after)
+    {
+        qsizetype i = 0;
+        for (const QChar c : after) {
+            if (isDigit(c))
+                continue;
+            while (i < before.size() && (isDigit(before.at(i)) || before.at(i) != c))
+                ++i;
+            if (i == before.size())
+                return false;
+            ++i;
+        }
+        return true;
+    }
+
+public:
 
 private:
     TextBox *m_box;
@@ -29,7 +50,15 @@ TextBox::TextBox(int maxChars, Keys keys, QWidget *parent)
     : QLineEdit(parent), m_maxChars(maxChars), m_keys(keys)
 {
     setValidator(new TextBoxValidator(this));
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) { m_shownLength = text.size(); });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text; });
+}
+
+void TextBox::setText(const QString &text)
+{
+    m_settingText = true;
+    QLineEdit::setText(text);
+    m_settingText = false;
+    m_shown = text;
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)

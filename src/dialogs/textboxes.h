@@ -16,6 +16,9 @@ public:
     TextBox(int maxChars, Keys keys, QWidget *parent = nullptr);
     int maxChars() const { return m_maxChars; }
     bool digitsOnly() const { return m_keys == Keys::Digits; }
+    // The program's own texts ("---" in a digits box, a long stored value) are taken
+    // as they are; the rules hold for what the user adds to them.
+    void setText(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -24,7 +27,8 @@ private:
     friend class TextBoxValidator;
     int m_maxChars;
     Keys m_keys;
-    qsizetype m_shownLength = 0;   // the length before the edit being checked
+    QString m_shown;   // the text before the edit being checked
+    bool m_settingText = false;
 };
 
 // One part of an address: up to three digits. In the first three parts "."
