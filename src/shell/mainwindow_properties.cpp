@@ -58,6 +58,9 @@ void MainWindow::buildPropertiesCommands()
     m_modifyPropertiesToolAction = new QAction(QStringLiteral("Modify machine properties..."), this);
     m_modifyPropertiesToolAction->setObjectName(QStringLiteral("ToolButtonModificarPropiedades"));
     m_modifyPropertiesToolAction->setIcon(Pictures::icon(QStringLiteral("tool-modifyproperties")));
+    // the tool buttons' hints are their texts, dots included
+    m_propertiesToolAction->setToolTip(m_propertiesToolAction->text());
+    m_modifyPropertiesToolAction->setToolTip(m_modifyPropertiesToolAction->text());
     // the menu item runs the tool button's action
     connect(m_propertiesToolAction, &QAction::triggered, this, [this] { machinePropertiesCommand(0); });
     connect(m_propertiesAction, &QAction::triggered, m_propertiesToolAction, &QAction::trigger);
