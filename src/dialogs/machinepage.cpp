@@ -125,7 +125,7 @@ MachinePage::MachinePage(QWidget *parent) : QWidget(parent)
     toLayout->addWidget(m_children);
     links->addWidget(from, 1);
     links->addWidget(to, 1);
-    layout->addLayout(links, 2);
+    layout->addLayout(links, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Description and observations..."), this));
     layout->addWidget(m_description, 2);

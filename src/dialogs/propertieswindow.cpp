@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -138,7 +139,8 @@ TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, int node, Q
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
-    resize(640, 640);
+    // wide enough for every tab title
+    resize(qMax(800, m_tabs->tabBar()->sizeHint().width() + 40), 680);
 
     connect(m_ok, &QPushButton::clicked, this, &TPropiedades::accept);
     connect(m_apply, &QPushButton::clicked, this, &TPropiedades::apply);
