@@ -4,6 +4,8 @@
 // conditions page and its tree.
 #include "tst_propertiesfixture.h"
 
+#include "engine/alarmactions.h"
+#include "engine/livelog.h"
 #include "model/datetext.h"
 
 #include <QClipboard>
@@ -296,6 +298,17 @@ void TestProperties::exclusionFollowsTheMachine()
     QCOMPARE(w->modifyPage()->dnsText(), QStringLiteral("typed.lan"));
     f.project.includeNode(f.Pc);
     QVERIFY(!w->machinePage()->excludedBox()->isChecked());
+    QVERIFY(!w->modifyPage()->isExcluded());
+    // the alarm action "stop analysing this machine" (condition 0 has it on a new machine)
+    {
+        LiveLog log;
+        AlarmActions actions(f.project, *f.engine, log);
+        actions.runConditionActions(f.Pc, 0, recordTimeStamp(QDateTime::currentDateTime()), {});
+    }
+    QCOMPARE(f.node(f.Pc).analysisState, int(StateExcluded));
+    QVERIFY(w->modifyPage()->isExcluded());
+    QVERIFY(w->machinePage()->excludedBox()->isChecked());
+    f.project.includeNode(f.Pc);
     QVERIFY(!w->modifyPage()->isExcluded());
 
     // the user's own unapplied check survives other changes of the machine
