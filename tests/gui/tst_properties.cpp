@@ -79,6 +79,15 @@ void TestProperties::showingSteps()
     QCOMPARE(m->descriptionBox()->toPlainText(), QStringLiteral("First line\nSecond line"));
     QCOMPARE(m->positionLabel()->text(), QStringLiteral("Pos. X= 200, Pos. Y= 60."));
     QVERIFY(!m->excludedBox()->isChecked());
+    // its links open the conditions and the other data
+    QCOMPARE(m->modifyValuesLink()->text().contains(QStringLiteral(">Modify values:<")), true);
+    emit m->modifyValuesLink()->linkActivated(QStringLiteral("#"));
+    QCOMPARE(w->currentPage(), int(TPropiedades::ErrorsPageIndex));
+    emit m->moreDataLink()->linkActivated(QStringLiteral("#"));
+    QCOMPARE(w->currentPage(), int(TPropiedades::OtherDataPageIndex));
+    w->setCurrentPage(0);
+    emit m->moreInformationLink()->linkActivated(QStringLiteral("#"));
+    QCOMPARE(w->currentPage(), int(TPropiedades::OtherDataPageIndex));
 
     ModifyPage *p = w->modifyPage();
     QCOMPARE(p->octetTexts(), (std::array<QString, 4>{"010", "000", "000", "005"}));
