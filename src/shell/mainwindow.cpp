@@ -15,6 +15,7 @@
 #include "shell/picturebutton.h"
 #include "shell/pictures.h"
 #include "dialogs/prompts.h"
+#include "dialogs/propertieswindow.h"
 #include "shell/splashwindow.h"
 #include "views/treewindow.h"
 #include "views/listview.h"
@@ -145,6 +146,9 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The properties windows read the project: they go before it (a closed one may still wait for its deletion).
+    for (TPropiedades *w : findChildren<TPropiedades *>(Qt::FindDirectChildrenOnly))
+        delete w;
     delete m_tray;
     delete m_splash;
     // The windows of the alarms go before the actions they call, the watchdog before the engine.

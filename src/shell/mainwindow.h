@@ -9,6 +9,7 @@
 #include "shell/programsettings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class AlarmActions;
 class AlarmGui;
@@ -18,6 +19,7 @@ class MapPrompts;
 class MapWidget;
 class QPushButton;
 class THistorial;
+class TPropiedades;
 class ListView;
 class LoadingWindow;
 class MachineSearch;
@@ -119,6 +121,14 @@ public:
 
     static QString projectFilter() { return QStringLiteral("Archivo de Proyectos (*.pry)"); }
 
+    // A machine's properties window (opened or brought forward), on a page; an open
+    // window keeps its page unless forcePage.
+    TPropiedades *openProperties(int node, int page = 0, bool forcePage = false);
+    // "Machine properties..." (page 0) and "Modify machine properties..." (page 3) on the selection.
+    void machinePropertiesCommand(int page);
+    // Closes every properties window for real (the program's end).
+    void closeAllPropertiesWindows();
+
 public slots:
     // Analysis: start, pause, stop (with its question), analyse now.
     void ToolButton42Click();
@@ -161,6 +171,8 @@ private:
     void buildSearch();
     // The trace-route panel beside the map, with the commands that show it.
     void buildTraceRoute();
+    // The properties commands and the map's and the list's events that open the windows.
+    void buildPropertiesCommands();
     // The mail account of the alarm e-mails, from the program settings.
     void applyMailAccount();
     void scrollLogToEnd();
@@ -233,6 +245,10 @@ private:
     QAction *m_helpAction = nullptr;
     QAction *m_visitAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_propertiesAction = nullptr;            // Machine menu "Machine properties..."
+    QAction *m_propertiesToolAction = nullptr;        // tool button "Machine properties..."
+    QAction *m_modifyPropertiesToolAction = nullptr;  // tool button "Modify machine properties..."
+    QList<QPointer<TPropiedades>> m_knownPropertiesWindows;
     QToolButton *m_newButton = nullptr;
     QToolButton *m_openButton = nullptr;
     QToolButton *m_saveButton = nullptr;

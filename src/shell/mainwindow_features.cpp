@@ -62,8 +62,9 @@ void MainWindow::buildMapCommands()
     // Entries of windows the program does not have yet stay out of sight rather than do nothing.
     for (MapCommands::Id id : {MapCommands::ScanPorts, MapCommands::HttpBrowser, MapCommands::MultipleProperties,
                                MapCommands::ProjectProperties, MapCommands::AnalysisConfiguration,
-                               MapCommands::VisualOptions, MapCommands::MachineProperties})
+                               MapCommands::VisualOptions})
         c->action(id)->setVisible(false);
+    buildPropertiesCommands();
 
     const struct {
         MapCommands::Id id;
@@ -115,6 +116,7 @@ void MainWindow::buildMapCommands()
     machine->addSeparator();
     machine->addAction(exclude);
     machine->addAction(include);
+    machine->addAction(m_propertiesAction);
     machine->addSeparator();
     machine->addAction(c->action(MapCommands::SelectAll));
     bar->insertMenu(before, machine);
@@ -155,6 +157,8 @@ void MainWindow::buildMapCommands()
     QToolBar *machineBar = newBar(QStringLiteral("Machine"), QStringLiteral("ToolBar2"));
     dropDown(machineBar, c->newMenu(), QStringLiteral("New machine..."), QStringLiteral("newmachine"),
              QStringLiteral("ToolButtonNuevo"));
+    machineBar->addAction(m_propertiesToolAction);
+    machineBar->addAction(m_modifyPropertiesToolAction);
     machineBar->addAction(exclude);
     machineBar->addAction(c->action(MapCommands::DeleteTool));
     machineBar->addAction(c->action(MapCommands::SelectAllTool));

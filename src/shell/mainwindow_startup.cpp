@@ -324,6 +324,8 @@ void MainWindow::shutDown()
     m_engine->forgetPendingPings();
     // The machine search's timers stop; its workers end alone and their results are dropped.
     m_search->shutdown();
+    // The properties windows close for real, scans and lookups or not.
+    closeAllPropertiesWindows();
     // A mail on its way is given up rather than waited for.
     MiHiloMail::abortAll();
     MiHiloMail::waitForAll(2000);
