@@ -161,6 +161,14 @@ MainWindow::~MainWindow()
     m_alarmActions.reset();
     // The engine goes before the project it reads; its destructor detaches its workers.
     m_engine.reset();
+    // So do the windows and panels (the map gives the project its viewport back as it
+    // goes): Qt would delete them after the members, the project among them.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : this->children())
+        if (child != layout())   // the main window's own layout stays with it
+            children << child;
+    for (const QPointer<QObject> &child : children)
+        delete child.data();
 }
 
 void MainWindow::buildActions()
