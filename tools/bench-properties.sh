@@ -4,7 +4,8 @@
 # (beside a machine without records), the LOG page's first frame, a page change, the
 # refresh after a ping, the memory an open adds; and "View records" beside Debian's
 # mawk formatting the same (epoch, ms) pairs with strftime, both outputs compared.
-# Each size runs in its own process. Offscreen; nothing is sent on the network.
+# The whole window (all eight pages, through TPropiedades::openFor) is opened at the
+# same three sizes. Each size runs in its own process. Offscreen; nothing is sent on the network.
 # Targets at 100,000 records: open <= 1.2 x the empty open and <= 300 ms, refresh
 # <= 2 ms, page change <= 16 ms, View records <= 1.5 x mawk, <= 5 MB added.
 set -euo pipefail
@@ -29,6 +30,10 @@ echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; 
 for records in 0 2000 100000; do
   echo "== the pages: $records records"
   "$bench" pages "$records" 2>/dev/null
+done
+for records in 0 2000 100000; do
+  echo "== the whole window: $records records"
+  "$bench" window "$records" 2>/dev/null
 done
 
 # mawk: the same stamps ("dd/mm/yyyy hh:mm.ss AM/PM ") and lines from the pairs file

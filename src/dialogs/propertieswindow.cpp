@@ -527,8 +527,8 @@ bool TPropiedades::apply()
     // 9, 10. ping options; the thresholds stay at or below the time-out
     n->timeout = int(*wholeNumber(m_connection->timeoutText()));
     n->pingPort = int(*wholeNumber(m_connection->pingPortText()));
-    n->yellowThreshold = qMin(n->yellowThreshold, n->timeout);
-    n->orangeThreshold = qMin(n->orangeThreshold, n->timeout);
+    // the Connection page lowers a threshold at or above the new time-out to it and
+    // places the scale's markers again: the one place that rule lives
     m_connection->timeoutApplied();
 
     // 11, 12. the alarm configuration; a limit below 1 keeps its old value, with a message each

@@ -2,6 +2,8 @@
 
 #include "model/address.h"
 
+#include <QStringList>
+
 namespace {
 
 std::array<QString, 4> paddedParts(quint32 address)
@@ -71,18 +73,18 @@ ResolveDnsOutcome MiResolverDNS::resolve(const ResolveDnsJob &job, const LookupP
     outcome.job = job;
     outcome.macAddress = NotAvailableText;
 
-    // Each box an integer; the first three 0..255, the fourth 0..254.
-    quint32 address = 0;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int value = job.octetTexts[size_t(i)].trimmed().toInt(&ok, 10);
-        if (!ok || value < 0 || value > (i == 3 ? 254 : 255)) {
-            outcome.name = QStringLiteral("No resuelve DNS.");
-            return outcome;
-        }
-        address = (address << 8) | quint32(value);
-        outcome.octets[size_t(i)] = QString::number(value).rightJustified(3, u'0');
+    // The boxes joined with dots are a dotted address (each part 1..3 decimal
+    // digits, 0..255), whose fourth part is at most 254.
+    QStringList boxes;
+    for (const QString &box : job.octetTexts)
+        boxes.append(box.trimmed());
+    const std::optional<quint32> parsed = parseDottedAddress(boxes.join(u'.'));
+    if (!parsed || (*parsed & 0xff) == 255) {
+        outcome.name = QStringLiteral("No resuelve DNS.");
+        return outcome;
     }
+    const quint32 address = *parsed;
+    outcome.octets = paddedParts(address);
     outcome.valid = true;
     outcome.address = plainAddress(address);
 

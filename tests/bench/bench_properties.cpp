@@ -9,11 +9,16 @@
 //                                     opened), its time and memory; writes the same (epoch ms,
 //                                     response ms, time-out) as PAIRS for mawk, and the file
 //                                     "View records" wrote as PAIRS.out
+//   bench_properties window N         the whole properties window (all eight pages) of a
+//                                     machine of N records, opened through TPropiedades::openFor
+//                                     to its first painted frame and closed, beside the same
+//                                     for a machine without records; the memory an open adds
 // Offscreen; nothing is sent on the network: the answers are made here.
 #include "dialogs/connectionpage.h"
 #include "dialogs/historygraph.h"
 #include "dialogs/logpage.h"
 #include "dialogs/prompts.h"
+#include "dialogs/propertieswindow.h"
 #include "engine/analysisengine.h"
 #include "model/address.h"
 #include "model/project.h"
@@ -319,6 +324,61 @@ int runExport(int records, const QString &pairsPath)
     return 0;
 }
 
+// The whole window: openFor (its pages built, the showing steps) to the first painted frame, in ms.
+double openWindow(Project &p, AnalysisEngine &engine, int id, TPropiedades **out)
+{
+    QElapsedTimer t;
+    t.start();
+    TPropiedades *w = TPropiedades::openFor(p, engine, id, TPropiedades::MachinePageIndex, true, nullptr);
+    w->repaint();
+    const double ms = msSince(t);
+    *out = w;
+    return ms;
+}
+
+void closeWindow(TPropiedades *w)
+{
+    w->closeNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int runWindow(int records)
+{
+    Project project;
+    project.createNode(40, 200);
+    const int id = addMachine(project, records);
+    const int emptyId = addMachine(project, 0);
+    AnalysisEngine engine(project);
+    engine.setPingFunction(&noPing);
+    std::printf("the properties window of a machine of %d records\n", records);
+    TPropiedades *w = nullptr;
+    // a first window loads the fonts, the style and the pictures; it is not counted
+    openWindow(project, engine, emptyId, &w);
+    QApplication::processEvents();
+    closeWindow(w);
+
+    long before = residentKiB();
+    openWindow(project, engine, id, &w);
+    QApplication::processEvents();
+    const long added = residentKiB() - before;
+    closeWindow(w);
+
+    std::vector<double> opens, emptyOpens;
+    for (int i = 0; i < 15; ++i) {
+        emptyOpens.push_back(openWindow(project, engine, emptyId, &w));
+        closeWindow(w);
+        opens.push_back(openWindow(project, engine, id, &w));
+        QApplication::processEvents();
+        closeWindow(w);
+    }
+    const Times openTimes = summarize(opens), emptyTimes = summarize(emptyOpens);
+    line("window: openFor to the first frame", openTimes, "ms");
+    line("window: the same for a machine without records", emptyTimes, "ms");
+    line("window: ratio to the empty open (medians)", openTimes.median / emptyTimes.median, "x");
+    line("window: memory an open adds (RSS)", added / 1024.0, "MiB");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -328,8 +388,10 @@ int main(int argc, char **argv)
     const int records = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 0;
     if (mode == QLatin1String("pages"))
         return runPages(records);
+    if (mode == QLatin1String("window"))
+        return runWindow(records);
     if (mode == QLatin1String("export") && argc > 3)
         return runExport(records, QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: bench_properties pages N | export N PAIRS\n");
+    std::fprintf(stderr, "usage: bench_properties pages N | window N | export N PAIRS\n");
     return 2;
 }

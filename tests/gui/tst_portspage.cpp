@@ -751,8 +751,9 @@ void TestPortsPage::pastingObeysTheKeyRules()
     QCOMPARE(edit->text(), shown);
 }
 
-// The page mid-scan with a few found ports and one port's information, saved to
-// docs/properties-ports.png when CENTINEX_SCREENSHOTS names a folder.
+// The page mid-scan with a few found ports and one port's information: the
+// indicator's frame is drawn where it stands (the README's picture of this page
+// comes from tests/bench/screenshot_properties.cpp).
 void TestPortsPage::midScanPicture()
 {
     PageFixture f;
@@ -783,9 +784,6 @@ void TestPortsPage::midScanPicture()
             }
     QVERIFY(opaque > 0);
 
-    const QString folder = qEnvironmentVariable("CENTINEX_SCREENSHOTS");
-    if (!folder.isEmpty())
-        QVERIFY(f.page->grab().save(QDir(folder).filePath(QStringLiteral("properties-ports.png"))));
 }
 
 QTEST_MAIN(TestPortsPage)

@@ -2,6 +2,7 @@
 // state, type and name rules, the description, the limits, and the box check that
 // refuses a bad number before anything changes.
 #include "tst_propertiesfixture.h"
+#include "dialogs/thresholdscale.h"
 
 #include "dialogs/boxcheck.h"
 #include "model/textcodec.h"
@@ -264,6 +265,13 @@ void TestPropertiesApply::everythingElse()
     QCOMPARE(n.pingPort, 7);
     QCOMPARE(n.yellowThreshold, 900);
     QCOMPARE(n.orangeThreshold, 1000);   // lowered to the time-out
+    // the scale follows: its top is the new time-out, the upper marker on it
+    const ThresholdScale *scale = w->connectionPage()->scale();
+    QCOMPARE(scale->timeout(), 1000);
+    QCOMPARE(scale->orange(), 1000);
+    QCOMPARE(scale->yellow(), 900);
+    QCOMPARE(scale->upperTop(), ThresholdScale::HighestTop);
+    QCOMPARE(scale->lowerTop(), ThresholdScale::valueToTop(900, 1000));
     QCOMPARE(n.maxRecords, 300);
     QCOMPARE(n.otherData[4], QStringLiteral("Server room rack 2"));   // one line
     QCOMPARE(n.otherData[10], QStringLiteral("J. Smith"));

@@ -3,6 +3,9 @@
 #include "tst_shell_support.h"
 
 #include "dialogs/modifypage.h"
+#include "dialogs/nodelookup.h"
+#include "dialogs/portspage.h"
+#include "ports/portscanner.h"
 #include "dialogs/propertieswindow.h"
 #include "map/mapcommands.h"
 #include "map/mapwidget.h"
@@ -10,6 +13,7 @@
 #include "views/treewindow.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -26,6 +30,7 @@ private slots:
     void closedWithTheirMachineOrProject();
     void closedAtTheProgramsEnd();
     void applyRefreshesTheTreeWindow();
+    void lookupsAndPortInformationWired();
 
 private:
     int newMachine();
@@ -228,6 +233,62 @@ void TestPropertiesShell::applyRefreshesTheTreeWindow()
     QVERIFY(m_window->treeWindow()->rebuildCount() > before);
     QVERIFY(m_window->treeWindow()->model()->lineText(1).contains(QStringLiteral("renamed.lan")));
     m_window->treeWindow()->hide();
+}
+
+
+namespace {
+
+// Records what the page asks of the port checker.
+class AskedScanner : public PortScanner
+{
+public:
+    std::optional<QString> start(const PortScanNode &, const QString &, const QString &, bool, bool,
+                                 const QString &) override
+    {
+        return QStringLiteral("not in this test");
+    }
+    void stop(const PortScanNode &) override {}
+    PortScanState state(const PortScanNode &) const override { return {}; }
+    LogRuns portInformation(const QString &portText, PortInfoCaller caller) const override
+    {
+        asked << qMakePair(portText, caller);
+        return {{QStringLiteral("Port number:  "), 0, false}, {portText, 0, true}};
+    }
+    mutable QList<QPair<QString, PortInfoCaller>> asked;
+};
+
+} // namespace
+
+// The program registers the windows' lookups (the buttons work) and takes them back
+// at its end; the list row's "Info" asks the machine's Ports page for the row's port;
+// "Scan ports..." stays hidden while no port checker is registered.
+void TestPropertiesShell::lookupsAndPortInformationWired()
+{
+    QVERIFY(bool(nodeLookupStarter()));
+    const int a = newMachine();
+    TPropiedades *w = m_window->openProperties(a, TPropiedades::ModifyPageIndex);
+    QVERIFY(w->modifyPage()->resolveDnsButton()->isEnabled());
+    QVERIFY(!m_window->map()->commands()->action(MapCommands::ScanPorts)->isVisible());
+
+    AskedScanner scanner;
+    PortScanner::setInstance(&scanner);
+    // as the row sends them: the Ports page first, then the port without "TCP "
+    emit m_window->listView()->propertiesRequested(a, TPropiedades::PortsPageIndex);
+    emit m_window->listView()->portInfoRequested(a, QStringLiteral("80"));
+    QCOMPARE(w->currentPage(), int(TPropiedades::PortsPageIndex));
+    QCOMPARE(scanner.asked.size(), 1);
+    QCOMPARE(scanner.asked[0].first, QStringLiteral("80"));
+    QCOMPARE(scanner.asked[0].second, PortInfoCaller::ListRow);
+    // a machine without a window asks nothing
+    const int b = newMachine();
+    emit m_window->listView()->portInfoRequested(b, QStringLiteral("22"));
+    QCOMPARE(scanner.asked.size(), 1);
+    PortScanner::setInstance(nullptr);
+
+    m_window->project().setModified(false);
+    QVERIFY(m_window->close());
+    m_window.reset();
+    QVERIFY(!nodeLookupStarter());
 }
 
 QTEST_MAIN(TestPropertiesShell)

@@ -7,6 +7,41 @@
 #include <QFile>
 #include <QTest>
 
+#include <thread>
+
+namespace {
+
+// Takes the workers' outcomes as a window would, on its own thread.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    std::shared_ptr<ResultMailbox<ObtainIpOutcome>> obtained =
+        std::make_shared<ResultMailbox<ObtainIpOutcome>>(this, "drain");
+    std::shared_ptr<ResultMailbox<ResolveDnsOutcome>> resolved =
+        std::make_shared<ResultMailbox<ResolveDnsOutcome>>(this, "drain");
+    QList<ObtainIpOutcome> obtainOutcomes;
+    QList<ResolveDnsOutcome> resolveOutcomes;
+    int otherThreadDrains = 0;
+    ~Receiver() override
+    {
+        obtained->close();
+        resolved->close();
+    }
+public slots:
+    void drain()
+    {
+        if (QThread::currentThread() != thread())
+            ++otherThreadDrains;
+        for (ObtainIpOutcome &o : obtained->take())
+            obtainOutcomes << o;
+        for (ResolveDnsOutcome &o : resolved->take())
+            resolveOutcomes << o;
+    }
+};
+
+} // namespace
+
 // The resolver and the name lookups against the test network's DNS server.
 // Expected names come from the script's list of names.
 class TestResolverNet : public QObject
@@ -138,6 +173,52 @@ private slots:
             QCOMPARE(o.macAddress, NotAvailableText);
         else
             QVERIFY2(o.macAddress.size() == 17, qPrintable(o.macAddress));
+    }
+
+    // The worker's own check: a fourth part of 255 is no address; nothing is asked.
+    void resolveDnsFourthPart255()
+    {
+        const QString before = dnsLog();
+        ResolveDnsJob job;
+        job.octetTexts = {QStringLiteral("010"), QStringLiteral("213"), QStringLiteral("000"), QStringLiteral("255")};
+        const ResolveDnsOutcome o = MiResolverDNS::resolve(job, LookupProbes::system());
+        QVERIFY(!o.valid);
+        QCOMPARE(o.name, QStringLiteral("No resuelve DNS."));
+        QCOMPARE(o.macAddress, NotAvailableText);
+        QVERIFY(!dnsLog().mid(before.size()).contains(QStringLiteral("255.0.213.10.in-addr.arpa")));
+    }
+
+    // Both workers on threads of their own, at once, hand their outcomes back by
+    // value through their mailboxes to this thread (the thread sanitizer's run).
+    void workersHandOver()
+    {
+        Receiver receiver;
+        ObtainIpJob obtain;
+        obtain.node = 2;
+        obtain.serial = 21;
+        obtain.generation = 5;
+        obtain.dnsText = m_names.value(TestNetwork::Host1);
+        obtain.timeoutMs = 1000;
+        ResolveDnsJob resolve;
+        resolve.node = 3;
+        resolve.serial = 31;
+        resolve.generation = 6;
+        resolve.octetTexts = {QStringLiteral("10"), QStringLiteral("213"), QStringLiteral("0"), QStringLiteral("12")};
+        QString hostName;
+        std::thread named([&] { hostName = ::lookupHostName(TestNetwork::Host1); });
+        (new MiHiloDNS(obtain, LookupProbes::system(), receiver.obtained))->start();
+        (new MiResolverDNS(resolve, LookupProbes::system(), receiver.resolved))->start();
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.obtainOutcomes.size() == 1 && receiver.resolveOutcomes.size() == 1, 15000);
+        named.join();
+        QCOMPARE(hostName, m_names.value(TestNetwork::Host1));
+        const ObtainIpOutcome &o = receiver.obtainOutcomes.first();
+        QCOMPARE(o.job.serial, quint64(21));
+        QCOMPARE(o.job.generation, quint64(5));
+        QCOMPARE(o.address, padAddress(TestNetwork::Host1));
+        const ResolveDnsOutcome &r = receiver.resolveOutcomes.first();
+        QCOMPARE(r.job.serial, quint64(31));
+        QCOMPARE(r.name, QStringLiteral("-Sin DNS-"));
+        QVERIFY(receiver.otherThreadDrains == 0);
     }
 };
 

@@ -169,6 +169,13 @@ private slots:
                                       << "Not available." << "";
         QTest::newRow("empty box") << QStringList{"10", "213", "", "1"} << false << "" << "No resuelve DNS."
                                    << "Not available." << "";
+        // the boxes are read as a dotted address: 1..3 decimal digits each, nothing else
+        QTest::newRow("a sign is no digit") << QStringList{"10", "+213", "0", "1"} << false << "" << "No resuelve DNS."
+                                            << "Not available." << "";
+        QTest::newRow("four digits") << QStringList{"10", "0213", "0", "1"} << false << "" << "No resuelve DNS."
+                                     << "Not available." << "";
+        QTest::newRow("a dot inside a box") << QStringList{"10", "213", "0.0", "1"} << false << ""
+                                            << "No resuelve DNS." << "Not available." << "";
     }
     void resolveDns()
     {
