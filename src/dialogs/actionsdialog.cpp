@@ -306,6 +306,7 @@ QWidget *Taccionesatomar::buildMailPage()
     bold.setBold(true);
     m_mark->setFont(bold);
     m_mark->setStyleSheet(QStringLiteral("color: red"));
+    m_mark->setToolTip(QStringLiteral("The mail account is not configured."));
     auto *configRow = new QHBoxLayout;
     configRow->addWidget(m_mailConfig);
     configRow->addWidget(m_mark);
