@@ -46,6 +46,11 @@ void AlarmGui::showSilenceWindow()
     m_silenceWindow->show();
 }
 
+void AlarmGui::hideSilenceWindow()
+{
+    m_silenceWindow->hide();
+}
+
 void AlarmGui::scrollLogToEnd()
 {
     if (m_scrollToEnd)

@@ -33,6 +33,7 @@ public:
     void showAlarmWindow(const LogRuns &entry) override;
     void showConnectionWindow(const LogRuns &entry) override;
     void showSilenceWindow() override;
+    void hideSilenceWindow() override;
     void scrollLogToEnd() override;
 
 private:

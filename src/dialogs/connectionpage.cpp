@@ -239,3 +239,18 @@ QString ConnectionPage::maximumText() const { return m_maximum->text(); }
 QString ConnectionPage::averageText() const { return m_average->text(); }
 QString ConnectionPage::minimumText() const { return m_minimum->text(); }
 QString ConnectionPage::exceededText() const { return m_exceeded->text(); }
+
+void ConnectionPage::showMultiple()
+{
+    m_chart->parentWidget()->hide();   // the chart's frame
+    m_lastState->hide();
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->text() == QLatin1String("Last state:"))
+            l->hide();
+    m_records->parentWidget()->hide();  // "Values"
+    m_pingNow->hide();
+    m_timeout->setText(QStringLiteral("5000"));
+    m_pingPort->setText(QStringLiteral("0"));
+    m_scale->setPixelSteps(true);
+    m_scale->setValues(5000, 500, 2500);
+}

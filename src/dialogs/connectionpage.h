@@ -22,6 +22,10 @@ public:
     // node, statistics, thresholds lowered to the time-out, markers placed.
     // Never marks the project.
     void showNode();
+    // The multiple-machine window's page: the chart, "Last state:", "Force ping now"
+    // and "Values" hidden; the boxes 5000 and 0; the markers at 500 and 2500 ms on
+    // a 5000 ms scale, "+" and "-" moving them by one row.
+    void showMultiple();
     // After each processed ping of the node: chart and statistics.
     void refreshStatistics();
     void setLastState(const QString &text);

@@ -295,3 +295,13 @@ QString LogPage::averageText() const { return m_average->text(); }
 QString LogPage::maximumText() const { return m_maximum->text(); }
 QString LogPage::totalText() const { return m_total->text(); }
 QString LogPage::pageText() const { return m_pageLabel->text(); }
+
+void LogPage::showMultiple()
+{
+    m_graph->parentWidget()->parentWidget()->hide();   // the graph panel
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->text().startsWith(QLatin1String("Representaci")) || l->text().startsWith(QLatin1String("See all recorded")))
+            l->hide();
+    m_view->hide();
+    m_maxRecords->setText(QStringLiteral("2000"));
+}

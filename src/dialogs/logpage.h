@@ -22,6 +22,9 @@ public:
 
     // Run when the window is shown: page 1, the graph, the records box from the node.
     void showNode();
+    // The multiple-machine window's page: the graph line, the graph panel, "See all
+    // recorded data..." and "View records" hidden; the records box 2000.
+    void showMultiple();
     // After each processed ping of the node: the graph on the current page.
     void refresh();
     // The node's statistics were reset: page "1/1", the empty graph.

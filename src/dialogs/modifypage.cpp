@@ -339,3 +339,18 @@ void ModifyPage::animationTick()
         m_animationStep = (m_animationStep + 1) % 15;
     }
 }
+
+void ModifyPage::showMultiple(const QString &doNotModify)
+{
+    for (QGroupBox *group : findChildren<QGroupBox *>())
+        if (group->title() == QLatin1String("DNS and IP address") || group->title() == QLatin1String("Name"))
+            group->hide();
+    setExcluded(false);
+    setAddressWarning(false);
+    m_type->setPlaceholderText(QString());
+    m_type->setEnabled(true);
+    m_type->setCurrentIndex(0);
+    m_shownTypeIndex = 0;
+    m_typePicture->setPixmap(typePreview());
+    m_description->setText(doNotModify);
+}

@@ -29,6 +29,9 @@ public:
     // Fills the page from the node (the showing step). For the local machine the
     // type list is disabled and shows "Local"; a type outside 1..12 shows "PC".
     void showNode(const Tico &node, bool local);
+    // The multiple-machine window's page: the address and name groups hidden, the
+    // start values "PC", included and the memo "-Do not modify-".
+    void showMultiple(const QString &doNotModify);
 
     // The type list: the entry shown when the page was filled and the one shown now (-1: "Local").
     int shownTypeIndex() const { return m_shownTypeIndex; }

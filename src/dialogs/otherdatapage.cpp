@@ -5,6 +5,7 @@
 #include "model/textcodec.h"
 #include "model/tico.h"
 
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -73,10 +74,14 @@ OtherDataPage::OtherDataPage(QWidget *parent) : QWidget(parent)
         ++row;
     }
     grid->setColumnStretch(1, 1);
+    // the multiple-machine window's switch of the two dates
+    m_changeDates = new QCheckBox(QStringLiteral("Changing dates."), this);
+    m_changeDates->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_heading);
     layout->addLayout(grid);
+    layout->addWidget(m_changeDates);
     layout->addStretch();
 }
 
@@ -115,4 +120,23 @@ std::array<QString, 12> OtherDataPage::fields(const std::array<QString, 12> &old
             out[size_t(i)] = writeDateText(m_dates[d]->dateTime());
     }
     return out;
+}
+
+void OtherDataPage::showMultiple(const QString &doNotModify)
+{
+    m_mac->hide();
+    m_manufacturer->hide();
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->text() == QLatin1String("MAC address") || l->text() == QLatin1String("Manufacturer"))
+            l->hide();
+    for (int i = 0; i < OtherDataCount; ++i)
+        if (!isDateField(i))
+            m_texts[size_t(i)]->setText(doNotModify);
+    for (size_t d = 0; d < 2; ++d) {
+        const QSignalBlocker quiet(m_dates[d]);
+        m_dates[d]->setDateTime(QDateTime::currentDateTime());
+        m_touched[d] = false;
+    }
+    m_changeDates->setChecked(false);
+    m_changeDates->show();
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
 class TextBox;
@@ -27,6 +28,10 @@ public:
     // picker from its field's date, or the current date and time when the field is
     // empty or holds no date.
     void showNode(const Tico &node);
+    // The multiple-machine window's page: MAC address and manufacturer hidden, each
+    // text box "-Do not modify-", the pickers on today, "Changing dates." shown, unchecked.
+    void showMultiple(const QString &doNotModify);
+    QCheckBox *changeDatesBox() const { return m_changeDates; }
     // The MAC address and manufacturer displays.
     void showIdentity(const QString &mac, const QString &manufacturer);
     // The fields as Apply stores them: the text boxes through singleLine, a touched
@@ -47,4 +52,5 @@ private:
     std::array<TextBox *, 12> m_texts{};       // null at the two dates
     std::array<QDateTimeEdit *, 2> m_dates{};
     std::array<bool, 2> m_touched{};
+    QCheckBox *m_changeDates;
 };

@@ -99,6 +99,18 @@ TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, int node, Q
     : QDialog(owner), m_project(project), m_projectAlive(&project), m_engine(engine), m_node(node),
       m_serial(project.node(node) ? project.node(node)->serial : 0)
 {
+    build();
+}
+
+TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, const QList<ListedNode> &machines, QWidget *owner)
+    : QDialog(owner), m_project(project), m_projectAlive(&project), m_engine(engine), m_mode(Mode::Multiple),
+      m_node(-1), m_serial(0), m_list(machines)
+{
+    build();
+}
+
+void TPropiedades::build()
+{
     setObjectName(QStringLiteral("Propiedades"));
     setModal(false);
     setSizeGripEnabled(true);
@@ -108,19 +120,19 @@ TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, int node, Q
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     m_machine = new MachinePage(m_tabs);
     m_modify = new ModifyPage(m_tabs);
-    m_connection = new ConnectionPage(project, node, m_tabs);
+    m_connection = new ConnectionPage(m_project, m_node, m_tabs);
     m_errors = new ErrorsPage(m_tabs);
-    m_ports = new PortsPage(project, node, m_tabs);
-    m_log = new LogPage(project, node, m_tabs);
+    m_ports = new PortsPage(m_project, m_node, m_tabs);
+    m_log = new LogPage(m_project, m_node, m_tabs);
     m_other = new OtherDataPage(m_tabs);
-    m_tree = new TreePage(project, m_tabs);
+    m_tree = new TreePage(m_project, m_tabs);
     m_tabs->addTab(m_machine, QStringLiteral("Machine properties"));
-    m_tabs->addTab(m_modify, QStringLiteral("Modify properties"));
-    m_tabs->addTab(m_connection, QStringLiteral("Connection"));
-    m_tabs->addTab(m_errors, QStringLiteral("Individual errors control"));
+    m_tabs->addTab(pageHolder(m_modify, ModifyPageIndex), QStringLiteral("Modify properties"));
+    m_tabs->addTab(pageHolder(m_connection, ConnectionPageIndex), QStringLiteral("Connection"));
+    m_tabs->addTab(pageHolder(m_errors, ErrorsPageIndex), QStringLiteral("Individual errors control"));
     m_tabs->addTab(m_ports, QStringLiteral("Ports"));
-    m_tabs->addTab(m_log, QStringLiteral("LOG"));
-    m_tabs->addTab(m_other, QStringLiteral("Other data"));
+    m_tabs->addTab(pageHolder(m_log, LogPageIndex), QStringLiteral("LOG"));
+    m_tabs->addTab(pageHolder(m_other, OtherDataPageIndex), QStringLiteral("Other data"));
     m_tabs->addTab(m_tree, QStringLiteral("Tree view"));
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -137,8 +149,13 @@ TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, int node, Q
     buttons->addWidget(m_apply);
     buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
+    if (m_mode == Mode::Multiple)
+        layout->addWidget(multipleHeader());
     layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
+    if (m_mode == Mode::Multiple)
+        layout->addWidget(multipleButtonArea(buttons));
+    else
+        layout->addLayout(buttons);
     // wide enough for every tab title
     resize(qMax(800, m_tabs->tabBar()->sizeHint().width() + 40), 680);
 
@@ -156,7 +173,9 @@ TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, int node, Q
 
     // The pages' statistics go through the engine: one question, asked by the page whose button was pressed.
     auto reset = [this] {
-        if (liveNode())
+        if (m_mode == Mode::Multiple)
+            resetListed();
+        else if (liveNode())
             m_engine.resetNodeStatistics(m_node);
     };
     connect(m_connection, &ConnectionPage::resetConfirmed, this, reset);
@@ -181,6 +200,8 @@ TPropiedades::TPropiedades(Project &project, AnalysisEngine &engine, int node, Q
         m_log->refresh();
     });
     connect(m_ports, &PortsPage::scanIdle, this, &TPropiedades::closeIfWaiting);
+    if (m_mode == Mode::Multiple)
+        connectMultipleScale();
 
     connect(&m_project, &Project::nodeChanged, this, &TPropiedades::nodeChanged);
     connect(&m_project, &Project::nodeAboutToBeDeleted, this, [this](int id) {
@@ -227,6 +248,8 @@ QString TPropiedades::titleName(const Tico &node) const
 
 void TPropiedades::runShowingSteps()
 {
+    if (m_mode == Mode::Multiple)
+        return;   // the multiple window's start values are set once, at creation
     Tico *n = liveNode();
     if (!n)
         return;
@@ -336,6 +359,8 @@ void TPropiedades::closeNow()
         if (n->propertiesWindow == this)
             n->propertiesWindow = nullptr;
     }
+    if (m_mode == Mode::Multiple)
+        forgetMultiple();
     if (m_projectAlive)
         disconnect(&m_project, nullptr, this, nullptr);
     disconnect(&m_engine, nullptr, this, nullptr);
@@ -435,6 +460,8 @@ bool TPropiedades::checkBoxes()
 
 bool TPropiedades::apply()
 {
+    if (m_mode == Mode::Multiple)
+        return applyMultiple();
     Tico *n = liveNode();
     if (!n || m_closed || m_resolving)
         return false;

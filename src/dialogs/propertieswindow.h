@@ -6,6 +6,10 @@
 #include <QPointer>
 
 class AnalysisEngine;
+class QCheckBox;
+class QLabel;
+class QLayout;
+class QMenu;
 class ConnectionPage;
 class ErrorsPage;
 class LogPage;
@@ -32,8 +36,15 @@ class TPropiedades : public QDialog
 {
     Q_OBJECT
 public:
-    // The multiple-machine mode edits a list of machines with the same window; it is not built yet.
+    // The multiple-machine mode edits a fixed list of machines with the same window.
     enum class Mode { Single, Multiple };
+    // A listed machine: its slot and the serial of the machine that held it when the
+    // list was made (a slot freed by a deletion is reused by the next new machine).
+    struct ListedNode {
+        int slot = -1;
+        quint64 serial = 0;
+        bool operator==(const ListedNode &) const = default;
+    };
     enum Page {
         MachinePageIndex = 0,   // "Machine properties"
         ModifyPageIndex,        // "Modify properties"
@@ -55,7 +66,21 @@ public:
     // The machine's open window, if any.
     static TPropiedades *windowOf(const Tico &node);
 
+    // "Multiple machines properties...": the open multiple-machine window is brought
+    // forward with its list unchanged; otherwise, with fewer than two selected entries,
+    // the two-machines message and nullptr; else a new window for the flagged entries
+    // of the selection, in selection order.
+    static TPropiedades *openMultiple(Project &project, AnalysisEngine &engine, QWidget *owner,
+                                      const QString &programFolder = QString());
+    // The open multiple-machine window, if any (there is at most one).
+    static TPropiedades *multipleWindow();
+    static QString fewerThanTwoText();
+    static QString doNotModifyText() { return QStringLiteral("-Do not modify-"); }
+
     TPropiedades(Project &project, AnalysisEngine &engine, int node, QWidget *owner = nullptr);
+    // The multiple-machine window for a list of machines.
+    TPropiedades(Project &project, AnalysisEngine &engine, const QList<ListedNode> &machines,
+                 QWidget *owner = nullptr);
     ~TPropiedades() override;
 
     Mode mode() const { return m_mode; }
@@ -63,6 +88,14 @@ public:
     quint64 nodeSerial() const { return m_serial; }
     // The machine, while its slot still holds it.
     Tico *liveNode() const;
+    // Multiple mode: the list as made, and the slots of its machines that still live.
+    const QList<ListedNode> &machineList() const { return m_list; }
+    QList<int> liveListed() const;
+    // The check box "Modify the values of this page for all selected machines." of a page (multiple mode).
+    QCheckBox *pageSwitch(int page) const;
+    QLabel *viewListLabel() const { return m_viewList; }
+    // The "View List." menu, built from the live listed machines.
+    QMenu *buildListMenu();
 
     // The showing steps: every page from the machine. Never marks the project.
     void runShowingSteps();
@@ -115,8 +148,23 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build();
+    QWidget *multipleHeader();
+    QWidget *multipleButtonArea(QLayout *buttons);
+    void connectMultipleScale();
+    void forgetMultiple();
+    QWidget *pageHolder(QWidget *page, int index);
+    // The multiple mode's showing steps (once, at creation) and its Apply.
+    void runMultipleShowingSteps();
+    bool applyMultiple();
+    bool checkMultipleBoxes();
+    void resetListed();
+    // A marker of the scale moved: each listed machine's threshold from the marker's top.
+    void multipleScaleMoved();
+    void multipleScaleFinished();
     void requestClose();
     void closeIfWaiting();
     // The exclusion boxes follow the machine when it is excluded or included from elsewhere.
@@ -151,4 +199,13 @@ private:
     QPushButton *m_ok;
     QPushButton *m_apply;
     QPushButton *m_cancel;
+
+    // multiple mode
+    QList<ListedNode> m_list;
+    QCheckBox *m_switches[PageCount] = {};
+    QLabel *m_viewList = nullptr;
+    QMenu *m_listMenu = nullptr;
+    int m_upperTop = 0;
+    int m_lowerTop = 0;
+    bool m_scaleChanged = false;
 };

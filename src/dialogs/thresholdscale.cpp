@@ -167,6 +167,10 @@ void ThresholdScale::changed()
 
 void ThresholdScale::upperPlus()
 {
+    if (m_pixelSteps) {
+        stepMarker(Marker::Upper, -1);
+        return;
+    }
     if (m_orange >= m_timeout)
         return;
     ++m_orange;
@@ -177,6 +181,10 @@ void ThresholdScale::upperPlus()
 
 void ThresholdScale::upperMinus()
 {
+    if (m_pixelSteps) {
+        stepMarker(Marker::Upper, 1);
+        return;
+    }
     if (m_yellow >= m_orange)
         return;
     --m_orange;
@@ -187,6 +195,10 @@ void ThresholdScale::upperMinus()
 
 void ThresholdScale::lowerPlus()
 {
+    if (m_pixelSteps) {
+        stepMarker(Marker::Lower, -1);
+        return;
+    }
     if (m_yellow >= m_orange)
         return;
     ++m_yellow;
@@ -197,6 +209,10 @@ void ThresholdScale::lowerPlus()
 
 void ThresholdScale::lowerMinus()
 {
+    if (m_pixelSteps) {
+        stepMarker(Marker::Lower, 1);
+        return;
+    }
     if (m_yellow <= 0)
         return;
     --m_yellow;
@@ -228,19 +244,33 @@ void ThresholdScale::beginDrag(Marker marker, int pointerY)
 
 void ThresholdScale::dragTo(int pointerY)
 {
-    const int top = pointerY - m_grabOffset;
+    if (!moveMarker(m_dragging, pointerY - m_grabOffset))
+        m_panel->update();
+}
+
+void ThresholdScale::stepMarker(Marker marker, int rows)
+{
+    const int top = (marker == Marker::Upper ? m_upperTop : m_lowerTop) + rows;
+    if (moveMarker(marker, top))
+        emit editFinished();
+}
+
+bool ThresholdScale::moveMarker(Marker marker, int top)
+{
     const int yellow = m_yellow, orange = m_orange;
-    if (m_dragging == Marker::Upper) {
+    const int upperTop = m_upperTop, lowerTop = m_lowerTop;
+    if (marker == Marker::Upper) {
         m_upperTop = qBound(HighestTop, top, m_lowerTop);
         m_orange = m_upperTop == m_lowerTop ? m_yellow : qBound(m_yellow, topToValue(m_upperTop, m_timeout), m_timeout);
     } else {
         m_lowerTop = qBound(m_upperTop, top, LowestTop);
         m_yellow = m_lowerTop == m_upperTop ? m_orange : qBound(0, topToValue(m_lowerTop, m_timeout), m_orange);
     }
-    if (m_yellow != yellow || m_orange != orange)
+    if (m_yellow != yellow || m_orange != orange || m_upperTop != upperTop || m_lowerTop != lowerTop) {
         changed();
-    else
-        m_panel->update();
+        return true;
+    }
+    return false;
 }
 
 void ThresholdScale::endDrag()

@@ -57,6 +57,12 @@ public:
     QToolButton *lowerPlusButton() const { return m_lowerPlus; }
     QToolButton *lowerMinusButton() const { return m_lowerMinus; }
 
+    // "+" and "-" step a value by one millisecond; with pixel steps on they move
+    // their marker by one row instead, as a drag of one pixel does (the
+    // multiple-machine window, whose listed machines each have their own time-out).
+    void setPixelSteps(bool on) { m_pixelSteps = on; }
+    bool pixelSteps() const { return m_pixelSteps; }
+
     // "+" and "-" under the upper marker and under the lower one.
     void upperPlus();
     void upperMinus();
@@ -76,6 +82,10 @@ private:
     // The panel's mouse handling: a press on a marker starts its drag.
     void beginDrag(Marker marker, int pointerY);
     void dragTo(int pointerY);
+    // Moves a marker's top as a drag does; true when a threshold changed.
+    bool moveMarker(Marker marker, int top);
+    // "+" or "-" with pixel steps: the marker one row up (-1) or down (+1), one finished edit.
+    void stepMarker(Marker marker, int rows);
     void endDrag();
     Marker markerAt(const QPoint &pos) const;
     void paintPanel(QPainter &p) const;
@@ -88,6 +98,7 @@ private:
     int m_upperTop = 101;
     int m_lowerTop = 181;
     Marker m_dragging = Marker::None;
+    bool m_pixelSteps = false;
     int m_grabOffset = 0;   // pointer row minus the dragged marker's top at the press
     int m_dragStartYellow = 0;
     int m_dragStartOrange = 0;

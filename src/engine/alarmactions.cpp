@@ -46,12 +46,23 @@ void AlarmActions::sendMail(const SmtpSettings &settings, const MailMessage &mes
         startMailThread(settings, message, &m_log);
 }
 
-void AlarmActions::PlayAlarm(const QString &file, bool once)
+quint64 AlarmActions::PlayAlarm(const QString &file, bool once)
 {
-    if (!m_sound)
+    ++m_playNumber;
+    if (m_sound) {
+        m_sound->stop();
+        m_sound->play(file, once);
+    }
+    return m_playNumber;
+}
+
+void AlarmActions::StopAlarm(quint64 playNumber)
+{
+    if (playNumber == 0 || playNumber != m_playNumber)
         return;
-    m_sound->stop();
-    m_sound->play(file, once);
+    StopAlarm();
+    if (m_windows)
+        m_windows->hideSilenceWindow();
 }
 
 void AlarmActions::StopAlarm()

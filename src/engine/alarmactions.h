@@ -17,6 +17,8 @@ public:
     virtual void showConnectionWindow(const LogRuns &entry) = 0;
     // Shows the silence window (and with it the main window's silence panel).
     virtual void showSilenceWindow() = 0;
+    // Closes the silence window (and hides the panel).
+    virtual void hideSilenceWindow() {}
     // Scrolls the live log to its end when its AutoScroll box is ticked.
     virtual void scrollLogToEnd() = 0;
 };
@@ -73,8 +75,17 @@ public:
     // connected: true for the return of the connection, false for its loss.
     void RunConnectionActions(bool connected);
 
-    void PlayAlarm(const QString &file, bool once);
+    // Plays a sound (replacing the one playing) and returns its play number: one
+    // more at each call, so the newest sound always has the highest number.
+    quint64 PlayAlarm(const QString &file, bool once);
+    // Stops whatever sound plays (the silence window's and panel's "Stop").
     void StopAlarm();
+    // Stops the sound of one play and closes the silence window, only while that
+    // play is still the newest: a sound raised since keeps playing, with its window.
+    void StopAlarm(quint64 playNumber);
+    quint64 lastPlayNumber() const { return m_playNumber; }
+    AlarmWindows *windows() const { return m_windows; }
+    FileOpener *fileOpener() const { return m_opener; }
 
     // The alarm window's "Stop analysis": action 7 without testing whether the analysis is already stopped.
     void stopAnalysisFromWindow();
@@ -102,4 +113,5 @@ private:
     FileOpener *m_opener = nullptr;
     MailAccount m_account;
     MailSender m_sendMail;
+    quint64 m_playNumber = 0;
 };

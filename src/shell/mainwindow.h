@@ -126,6 +126,8 @@ public:
     TPropiedades *openProperties(int node, int page = 0, bool forcePage = false);
     // "Machine properties..." (page 0) and "Modify machine properties..." (page 3) on the selection.
     void machinePropertiesCommand(int page);
+    // "Multiple machines properties..." (the open window, or a new one for the selection).
+    TPropiedades *openMultipleProperties();
     // Closes every properties window for real (the program's end).
     void closeAllPropertiesWindows();
 
@@ -249,6 +251,8 @@ private:
     QAction *m_propertiesToolAction = nullptr;        // tool button "Machine properties..."
     QAction *m_modifyPropertiesToolAction = nullptr;  // tool button "Modify machine properties..."
     QList<QPointer<TPropiedades>> m_knownPropertiesWindows;
+    QAction *m_multiplePropertiesAction = nullptr;      // Machine menu "Multiple machines properties..."
+    QAction *m_multiplePropertiesToolAction = nullptr;  // tool button "Selected machines properties..."
     QToolButton *m_newButton = nullptr;
     QToolButton *m_openButton = nullptr;
     QToolButton *m_saveButton = nullptr;

@@ -60,7 +60,7 @@ void MainWindow::buildMapCommands()
     connect(exclude, &QAction::triggered, m_engine.get(), &AnalysisEngine::excludeSelected);
     connect(include, &QAction::triggered, m_engine.get(), &AnalysisEngine::includeSelected);
     // Entries of windows the program does not have yet stay out of sight rather than do nothing.
-    for (MapCommands::Id id : {MapCommands::ScanPorts, MapCommands::HttpBrowser, MapCommands::MultipleProperties,
+    for (MapCommands::Id id : {MapCommands::ScanPorts, MapCommands::HttpBrowser,
                                MapCommands::ProjectProperties, MapCommands::AnalysisConfiguration,
                                MapCommands::VisualOptions})
         c->action(id)->setVisible(false);
@@ -117,6 +117,7 @@ void MainWindow::buildMapCommands()
     machine->addAction(exclude);
     machine->addAction(include);
     machine->addAction(m_propertiesAction);
+    machine->addAction(m_multiplePropertiesAction);
     machine->addSeparator();
     machine->addAction(c->action(MapCommands::SelectAll));
     bar->insertMenu(before, machine);
@@ -159,6 +160,7 @@ void MainWindow::buildMapCommands()
              QStringLiteral("ToolButtonNuevo"));
     machineBar->addAction(m_propertiesToolAction);
     machineBar->addAction(m_modifyPropertiesToolAction);
+    machineBar->addAction(m_multiplePropertiesToolAction);
     machineBar->addAction(exclude);
     machineBar->addAction(c->action(MapCommands::DeleteTool));
     machineBar->addAction(c->action(MapCommands::SelectAllTool));

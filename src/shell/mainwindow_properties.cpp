@@ -4,8 +4,13 @@
 
 #include "dialogs/nodelookups.h"
 #include "dialogs/portspage.h"
+#include "alarms/alarmgui.h"
+#include "dialogs/actionsdialog.h"
+#include "dialogs/errorspage.h"
 #include "dialogs/prompts.h"
 #include "dialogs/propertieswindow.h"
+#include "engine/alarmactions.h"
+#include "model/emailaddress.h"
 #include "map/mapcommands.h"
 #include "map/mapscene.h"
 #include "map/mapwidget.h"
@@ -36,9 +41,25 @@ void MainWindow::machinePropertiesCommand(int page)
             this, QStringLiteral("Error: Cannot show properties.\nTo show properties, select at least one machine first."));
         return;
     }
-    // More than one selected machine opens the multiple-machine window once it
-    // exists; until then the first selected machine's window opens.
+    // more than one selected machine: the multiple-machine window
+    if (m_project.selection.size() > 1) {
+        openMultipleProperties();
+        return;
+    }
     openProperties(m_project.selection.first(), page);
+}
+
+TPropiedades *MainWindow::openMultipleProperties()
+{
+    TPropiedades *w = TPropiedades::openMultiple(m_project, *m_engine, this, m_folder.path());
+    if (w && !m_knownPropertiesWindows.contains(w)) {
+        m_knownPropertiesWindows.append(w);
+        connect(w, &TPropiedades::applied, this, [this] {
+            emit m_map->scene()->overviewChanged();
+            m_treeWindow->RebuildTree();
+        });
+    }
+    return w;
 }
 
 void MainWindow::closeAllPropertiesWindows()
@@ -67,6 +88,40 @@ void MainWindow::buildPropertiesCommands()
     connect(m_propertiesToolAction, &QAction::triggered, this, [this] { machinePropertiesCommand(0); });
     connect(m_propertiesAction, &QAction::triggered, m_propertiesToolAction, &QAction::trigger);
     connect(m_modifyPropertiesToolAction, &QAction::triggered, this, [this] { machinePropertiesCommand(3); });
+
+    // "Multiple machines properties...": the tool button "Selected machines properties...",
+    // the Machine menu and the machine menu.
+    m_multiplePropertiesAction = new QAction(QStringLiteral("Multiple machines properties..."), this);
+    m_multiplePropertiesAction->setObjectName(QStringLiteral("Propiedadesmultiples1"));
+    m_multiplePropertiesAction->setIcon(Pictures::icon(QStringLiteral("tool-properties")));
+    m_multiplePropertiesToolAction = new QAction(QStringLiteral("Selected machines properties..."), this);
+    m_multiplePropertiesToolAction->setObjectName(QStringLiteral("ToolButtonPropiedadesMultiples"));
+    m_multiplePropertiesToolAction->setIcon(Pictures::icon(QStringLiteral("tool-properties")));
+    m_multiplePropertiesToolAction->setToolTip(m_multiplePropertiesToolAction->text());
+    QAction *nodeMenuMultiple = m_map->commands()->action(MapCommands::MultipleProperties);
+    nodeMenuMultiple->setVisible(true);
+    nodeMenuMultiple->setEnabled(true);
+    for (QAction *a : {m_multiplePropertiesAction, m_multiplePropertiesToolAction, nodeMenuMultiple})
+        connect(a, &QAction::triggered, this, [this] { openMultipleProperties(); });
+
+    // The action dialog of "Individual errors control", in both modes.
+    ErrorsPage::actionDialogOpener() = [self = QPointer<MainWindow>(this)](ErrorsPage *page, int condition,
+                                                                          int column) {
+        Taccionesatomar::Services &s = Taccionesatomar::services();
+        s = {};
+        if (!self)
+            return;
+        MainWindow *w = self.data();
+        s.actions = w->m_alarmActions.get();
+        s.opener = w->m_alarmGui ? &w->m_alarmGui->fileOpener() : nullptr;
+        s.programFolder = w->m_folder.path();
+        s.mailAccountConfigured = [self] {
+            return self && mailAccountConfigured(self->m_settings.mailConfigured, self->m_settings.mailServer);
+        };
+        // the program configuration window is not part of the program yet
+        s.mailConfiguration = nullptr;
+        Taccionesatomar::open(page, condition, column);
+    };
 
     // A double click on a machine and the machine menu's "Machine properties..." (the menu machine).
     m_map->commands()->action(MapCommands::MachineProperties)->setVisible(true);

@@ -365,5 +365,7 @@ bool MainWindow::finishProcesses()
     m_engine->endAnalysis();
     updateControls();
     m_search->stop();
+    // the properties windows close, the multiple-machine one with them
+    closeAllPropertiesWindows();
     return true;
 }

@@ -108,7 +108,7 @@ void TestPropertiesShell::commandsInTheirPlaces()
 
 // The commands act on the selection: none gives the message; one opens its
 // window (page 0, or 3 for "Modify machine properties..."); an open window comes
-// forward on its own page; more than one opens the first selected machine's.
+// forward on its own page; more than one opens the multiple-machine window.
 void TestPropertiesShell::machinePropertiesCommands()
 {
     Project &p = m_window->project();
@@ -145,12 +145,14 @@ void TestPropertiesShell::machinePropertiesCommands()
     QVERIFY(windowOf(b));
     QCOMPARE(windowOf(b)->currentPage(), int(TPropiedades::ErrorsPageIndex));
 
+    // more than one selected: the multiple-machine window, no machine's own
     p.deselectAll();
     p.selectNode(c);
     p.selectNode(a);
     properties->trigger();
-    QVERIFY(windowOf(c));
-    QCOMPARE(windowOf(c)->currentPage(), 0);
+    QVERIFY(!windowOf(c));
+    QVERIFY(TPropiedades::multipleWindow());
+    QCOMPARE(TPropiedades::multipleWindow()->liveListed(), (QList<int>{c, a}));
     QCOMPARE(m_prompts->asked.size(), 0);
     QVERIFY(!p.isModified());
 }
