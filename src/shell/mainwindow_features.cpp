@@ -160,10 +160,10 @@ void MainWindow::buildMapCommands()
              QStringLiteral("ToolButtonNuevo"));
     machineBar->addAction(m_propertiesToolAction);
     machineBar->addAction(m_modifyPropertiesToolAction);
-    machineBar->addAction(m_multiplePropertiesToolAction);
     machineBar->addAction(exclude);
     machineBar->addAction(c->action(MapCommands::DeleteTool));
     machineBar->addAction(c->action(MapCommands::SelectAllTool));
+    machineBar->addAction(m_multiplePropertiesToolAction);
 
     QToolBar *linksBar = newBar(QStringLiteral("Links"), QStringLiteral("ToolBar3"));
     linksBar->addAction(c->action(MapCommands::LinkToTool));

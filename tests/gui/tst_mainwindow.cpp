@@ -106,7 +106,7 @@ void TestMainWindow::menusAndHints()
     QCOMPARE(menuEntries("Machine"),
              (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
                           "Delete", "-", "Ping now", "-", "Do not analyze this machine",
-                          "Continue analyzing this machine", "Machine properties...", "-", "Select all machines"}));
+                          "Continue analyzing this machine", "Machine properties...", "Multiple machines properties...", "-", "Select all machines"}));
     QCOMPARE(menuEntries("Branch"), (QStringList{"Select all branch machines", "Delete all branch links",
                                                  "Delete all branch machines"}));
     QCOMPARE(menuEntries("Background"),

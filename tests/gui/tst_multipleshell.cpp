@@ -96,7 +96,8 @@ void TestMultipleShell::commandsInTheirPlaces()
     auto *bar = m_window->findChild<QToolBar *>(QStringLiteral("ToolBar2"));
     QVERIFY(bar);
     QAction *tool = m_window->action(QStringLiteral("ToolButtonPropiedadesMultiples"));
-    QVERIFY(bar->actions().contains(tool));
+    // the machine tool bar's last button
+    QCOMPARE(bar->actions().last(), tool);
     QCOMPARE(tool->toolTip(), QStringLiteral("Selected machines properties..."));
     QAction *nodeMenuEntry = m_window->map()->commands()->action(MapCommands::MultipleProperties);
     QVERIFY(nodeMenuEntry->isVisible());
