@@ -86,11 +86,11 @@ readonly LAN24=10.213.12
 readonly LAN24_SILENT=(7 77 200)
 # The silent range, dropped by the router.
 readonly SILENT_RANGE=10.213.14.0/23
-# The other names the DNS server gives (h1, far and the silent host
-# are named; h2, the absent .99 and the other hosts are not), then 1,000 names over
-# 10.213.4.0/22 (cnx-h2 answers all of them).
+# The other names the DNS server gives (h1, far, the silent host and the address
+# behind the router's unreachable route are named; h2, the absent .99 and the other
+# hosts are not), then 1,000 names over 10.213.4.0/22 (cnx-h2 answers all of them).
 readonly NAMED_HOSTS=("10.213.0.11 h1.centinex.test" "10.213.8.10 far.centinex.test"
-                      "10.213.0.20 silent.centinex.test")
+                      "10.213.0.20 silent.centinex.test" "10.213.9.5 unreachable.centinex.test")
 
 readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 

@@ -140,7 +140,7 @@ void TestLookupNet::initTestCase()
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
     m_names = names();
-    QVERIFY(m_names.contains(Host1) && m_names.contains(SilentHost));
+    QVERIFY(m_names.contains(Host1) && m_names.contains(SilentHost) && m_names.contains(RouterUnreachable));
     m_h1Mac = hostMac(QStringLiteral("h1"));
     QCOMPARE(m_h1Mac.size(), 17);
 }
@@ -154,7 +154,8 @@ void TestLookupNet::obtainIp_data()
     QTest::newRow("unknown name") << QStringLiteral("nobody.centinex.test") << false << "";
     QTest::newRow("silent host by name") << m_names.value(SilentHost) << false << "";
     // the router answers for it with host-unreachable: its address is no answer
-    QTest::newRow("behind the unreachable route") << RouterUnreachable << false << "";
+    QTest::newRow("name behind the unreachable route") << m_names.value(RouterUnreachable) << false << "";
+    QTest::newRow("address behind the unreachable route") << RouterUnreachable << false << "";
 }
 
 // Obtain IP fills the page only: the address, h1's own MAC and its maker from the
