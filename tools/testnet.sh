@@ -42,7 +42,8 @@
 # resolv.conf, hosts and nsswitch.conf, which 'ip netns exec' (and so 'exec') mounts over
 # /etc for the command it runs; the machine's own resolver is never touched.
 # The lists of what the network holds (the chain's hops with their names, the /24's
-# answering and silent addresses, the silent range, every name) are written at 'up'
+# answering and silent addresses, the client subnet's answering and silent addresses,
+# the answering addresses behind the router, the silent range, every name) are written at 'up'
 # to /run/cnx-testnet/lists/ and printed by 'list NAME': tests read their expected sets
 # there.
 #
@@ -81,6 +82,12 @@ readonly LISTS_DIR=$STATE_DIR/lists
 # and its name.
 readonly CHAIN=("10.213.0.1 router.centinex.test" "10.213.11.2 hop2.centinex.test"
                 "10.213.11.6 hop3.centinex.test" "10.213.11.10 target.centinex.test")
+# The client's subnet as a range search sees it: the addresses that give no echo
+# reply (the silent host, the error host, which answers with parameter problem,
+# and the absent .99); every other host on it answers.
+readonly LAN_SILENT=(10.213.0.20 10.213.0.22 10.213.0.99)
+# Behind the router, on 10.213.8.0/24: the addresses that answer.
+readonly ROUTED_ANSWERING=(10.213.8.1 10.213.8.10)
 # The /24 one host answers, but for these last parts.
 readonly LAN24=10.213.12
 readonly LAN24_SILENT=(7 77 200)
@@ -300,6 +307,19 @@ write_lists() {
         [[ $silent == 1 ]] || printf '%s.%s\n' "$LAN24" "$last" >>"$LISTS_DIR/lan24-answering"
     done
     printf "$LAN24.%s\n" "${LAN24_SILENT[@]}" >"$LISTS_DIR/lan24-silent"
+    # the client's subnet: who answers an echo request, who does not
+    local entry name address
+    {
+        echo 10.213.0.1
+        echo 10.213.0.2
+        for entry in "${LAN_HOSTS[@]}"; do
+            read -r name address <<<"$entry"
+            [[ " ${LAN_SILENT[*]} " == *" $address "* ]] || echo "$address"
+        done
+        echo "$DNS_ADDRESS"
+    } >"$LISTS_DIR/lan-answering"
+    printf '%s\n' "${LAN_SILENT[@]}" >"$LISTS_DIR/lan-silent"
+    printf '%s\n' "${ROUTED_ANSWERING[@]}" >"$LISTS_DIR/routed-answering"
     echo "$SILENT_RANGE" >"$LISTS_DIR/silent-range"
     {
         printf '%s\n' "${CHAIN[@]}" "${NAMED_HOSTS[@]}"

@@ -66,7 +66,9 @@ class TstSearchNet : public QObject
     Q_OBJECT
 
 private slots:
-    void rangeOverTheTestHosts();
+    void initTestCase();
+    void rangeOverTheTestNetwork_data();
+    void rangeOverTheTestNetwork();
     void routedHostHasNoMac();
     void portsFilterOnTheClientsAddress();
     void searchInMyNetwork();
@@ -75,6 +77,14 @@ private:
     // Runs a search to its end; returns the results by plain address.
     QHash<QString, RangeResult> run(RangeSearch &search, const RangeSearch::Request &request, int waitMs = 60000);
 };
+
+void TstSearchNet::initTestCase()
+{
+    // the expected sets hold the named machines too: without the DNS server they would be wrong
+    const QString why = whyNoNames();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+}
 
 QHash<QString, RangeResult> TstSearchNet::run(RangeSearch &search, const RangeSearch::Request &request, int waitMs)
 {
@@ -90,11 +100,60 @@ QHash<QString, RangeResult> TstSearchNet::run(RangeSearch &search, const RangeSe
     return byAddress;
 }
 
-// Answering, silent, slow, error-answering and absent addresses in one range:
-// found are the ones that answer an echo request, with their padded address and
-// (on the client's subnet) their MAC address.
-void TstSearchNet::rangeOverTheTestHosts()
+void TstSearchNet::rangeOverTheTestNetwork_data()
 {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("final");
+    QTest::addColumn<QString>("answeringList");   // the script's list of who answers there
+    QTest::addColumn<bool>("onTheClientsLink");
+
+    // answering, silent, slow, error-answering and absent hosts, the DNS server, the router
+    QTest::newRow("client's subnet") << QStringLiteral("10.213.0.0") << QStringLiteral("10.213.0.253")
+                                     << QStringLiteral("lan-answering") << true;
+    // routed: the router's far side and the host behind it, the rest held by nobody
+    QTest::newRow("behind the router") << QStringLiteral("10.213.8.0") << QStringLiteral("10.213.8.30")
+                                       << QStringLiteral("routed-answering") << false;
+    // routed over two routers: a whole /24 answering but its blackholed addresses
+    QTest::newRow("routed /24 with blackholes") << QStringLiteral("10.213.12.0") << QStringLiteral("10.213.12.253")
+                                                << QStringLiteral("lan24-answering") << false;
+    // the first /24 of the silent range: the router drops everything, nobody has a name
+    const QString silent = list(QStringLiteral("silent-range")).value(0).section(u'/', 0, 0);
+    QTest::newRow("silent range") << silent << silent.section(u'.', 0, 2) + QStringLiteral(".253") << QString() << false;
+}
+
+// Every address of the range is pinged once and only those; found are the ones
+// that answer and the ones with a name, as the script lists them: an answering
+// one with its padded address and its response time, a named silent one as
+// "No resuelve IP (...)". Host1's MAC is its interface's; a routed machine's MAC
+// is not on this link: "Not available.".
+void TstSearchNet::rangeOverTheTestNetwork()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, final);
+    QFETCH(QString, answeringList);
+    QFETCH(bool, onTheClientsLink);
+    QVERIFY2(!initial.isEmpty(), "the script wrote no silent range");
+    const quint32 first = *parseDottedAddress(initial);
+    const quint32 last = *parseDottedAddress(final);
+    auto inRange = [first, last](const QString &a) {
+        const std::optional<quint32> v = parseDottedAddress(a);
+        return v && *v >= first && *v <= last;
+    };
+    QSet<QString> answering;
+    if (!answeringList.isEmpty()) {
+        const QStringList listed = list(answeringList);
+        QVERIFY2(!listed.isEmpty(), qPrintable(QStringLiteral("the script wrote no list ") + answeringList));
+        for (const QString &a : listed)
+            if (inRange(a))
+                answering.insert(a);
+        QVERIFY(!answering.isEmpty());
+    }
+    const QHash<QString, QString> names = TestNetwork::names();
+    QSet<QString> named;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (inRange(it.key()))
+            named.insert(it.key());
+
     RecordingProbes rec;
     RangeSearch search;
     search.setProbes(rec.probes());
@@ -102,27 +161,47 @@ void TstSearchNet::rangeOverTheTestHosts()
     search.setThreadLimit([] { return 255; });
     search.setLauncherInterval(10);
     RangeSearch::Request request;
-    request.boxes = boxesOf(QStringLiteral("10.213.0.10"), QStringLiteral("10.213.0.24"));
+    request.boxes = boxesOf(initial, final);
     request.options.pingTimeout = 1000;
-    const QHash<QString, RangeResult> found = run(search, request);
-    QCOMPARE(rec.pinged.size(), 15);
-    for (quint32 a : std::as_const(rec.pinged))
-        QVERIFY2(plain(a).startsWith(QStringLiteral("10.213.0.")), qPrintable(plain(a)));
+    const QHash<QString, RangeResult> found = run(search, request, 120000);
 
-    const QSet<QString> expected{Host1, Host2, SlowHost};
-    QCOMPARE(QSet<QString>(found.keyBegin(), found.keyEnd()), expected);
-    QVERIFY(!found.contains(SilentHost));
-    QVERIFY(!found.contains(ErrorHost));   // a parameter problem is no echo reply
-    QVERIFY(!found.contains(AbsentHost));
-    const RangeResult &h1 = found.value(Host1);
-    QVERIFY(h1.answered);
-    QCOMPARE(h1.shownAddress, QStringLiteral("010.213.000.011"));
-    QCOMPARE(h1.name, QStringLiteral("No Resuelve DNS"));
-    QCOMPARE(h1.ports, QStringLiteral("Option not selected in the search."));
-    const QString mac = hostMac(QStringLiteral("h1"));
-    QVERIFY(!mac.isEmpty());
-    QCOMPARE(h1.mac, mac);
-    QVERIFY(found.value(SlowHost).responseTime.toInt() >= slowDelayMs() - 5);
+    QSet<QString> pinged;
+    for (quint32 a : std::as_const(rec.pinged))
+        pinged.insert(plain(a));
+    QCOMPARE(quint32(rec.pinged.size()), last - first + 1);
+    QCOMPARE(quint32(pinged.size()), last - first + 1);
+    for (const QString &a : std::as_const(pinged))
+        QVERIFY2(inRange(a), qPrintable(a));
+
+    QCOMPARE(QSet<QString>(found.keyBegin(), found.keyEnd()), answering + named);
+    for (const RangeResult &r : found) {
+        const bool answers = answering.contains(r.address);
+        QCOMPARE(r.answered, answers);
+        QCOMPARE(r.shownAddress, answers ? padAddress(r.address) : RangeTexts::unansweredAddress(r.address));
+        QCOMPARE(r.name, names.value(r.address, QStringLiteral("No Resuelve DNS")));
+        QCOMPARE(r.ports, QStringLiteral("Option not selected in the search."));
+        // the MAC address is read only for a machine that answered (the grid shows
+        // "Not available." for an empty one); a routed one's is not on this link
+        if (!answers)
+            QCOMPARE(r.mac, QString());
+        else if (!onTheClientsLink)
+            QCOMPARE(r.mac, QStringLiteral("Not available."));
+        if (!answers || !onTheClientsLink)
+            QCOMPARE(r.manufacturerLine, QStringLiteral("Manufacturer: ---"));
+    }
+    if (onTheClientsLink) {
+        QVERIFY(found.contains(Host1));
+        const QString mac = hostMac(QStringLiteral("h1"));
+        QVERIFY(!mac.isEmpty());
+        QCOMPARE(found.value(Host1).mac, mac);
+        QVERIFY(found.contains(SlowHost));
+        QVERIFY(found.value(SlowHost).responseTime.toInt() >= slowDelayMs() - 5);
+        QVERIFY(!found.contains(AbsentHost));
+        QVERIFY(!found.contains(ErrorHost));   // a parameter problem is no echo reply
+        // the silent host has a name: listed, but not as an answering machine
+        QVERIFY(found.contains(SilentHost));
+        QVERIFY(!found.value(SilentHost).answered);
+    }
 }
 
 // A machine behind the router answers, but its MAC address is not on this link.
@@ -206,8 +285,18 @@ void TstSearchNet::searchInMyNetwork()
     for (int i = 0; i <= 254; ++i)
         expectedPinged.insert(QStringLiteral("10.213.0.%1").arg(i));
     QCOMPARE(pinged, expectedPinged);
-    const QSet<QString> expectedFound{Router, Client, Host1, Host2, SlowHost};
+    // found: who answers on the client's subnet and who has a name there, as the script lists them
+    QSet<QString> expectedFound;
+    for (const QString &a : list(QStringLiteral("lan-answering")))
+        expectedFound.insert(a);
+    QVERIFY(expectedFound.contains(Host1));
+    const QHash<QString, QString> names = TestNetwork::names();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (expectedPinged.contains(it.key()))
+            expectedFound.insert(it.key());
     QCOMPARE(QSet<QString>(found.keyBegin(), found.keyEnd()), expectedFound);
+    for (const RangeResult &r : found)
+        QCOMPARE(r.name, names.value(r.address, QStringLiteral("No Resuelve DNS")));
 }
 
 CENTINEX_NET_TEST_MAIN(TstSearchNet)
