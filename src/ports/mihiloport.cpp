@@ -1,5 +1,30 @@
 #include "ports/mihiloport.h"
 
+#include <QAbstractEventDispatcher>
+
+namespace {
+
+// A check runs no event loop. Without a dispatcher of its own, Qt would give its
+// thread the platform's one, which holds descriptors (GLib's wake-up pipe) and
+// aborts the program when none is left: the very moment a scan meets a low
+// descriptor limit. This one holds nothing and serves nothing.
+class NoEventDispatcher : public QAbstractEventDispatcher
+{
+public:
+    bool processEvents(QEventLoop::ProcessEventsFlags) override { return false; }
+    void registerSocketNotifier(QSocketNotifier *) override {}
+    void unregisterSocketNotifier(QSocketNotifier *) override {}
+    void registerTimer(int, qint64, Qt::TimerType, QObject *) override {}
+    bool unregisterTimer(int) override { return false; }
+    bool unregisterTimers(QObject *) override { return false; }
+    QList<TimerInfo> registeredTimers(QObject *) const override { return {}; }
+    int remainingTime(int) override { return -1; }
+    void wakeUp() override {}
+    void interrupt() override {}
+};
+
+} // namespace
+
 PortProbeSet PortProbeSet::system()
 {
     PortProbeSet set;
@@ -13,6 +38,7 @@ PortProbeSet PortProbeSet::system()
 MiHiloPort::MiHiloPort(Config config, QObject *parent) : QThread(parent), m_config(std::move(config))
 {
     setStackSize(StackSize);
+    setEventDispatcher(new NoEventDispatcher);   // the thread takes it over
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 

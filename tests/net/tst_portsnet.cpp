@@ -167,21 +167,30 @@ void TstPortsNet::lowDescriptorLimitStillGivesTheExactSet()
     rlimit before{};
     QCOMPARE(getrlimit(RLIMIT_NOFILE, &before), 0);
     Fixture f(150);
+    const PortScanNode hole = f.addNode(BlackHole);
     const PortScanNode n = f.addNode(PortsHost);
     QSignalSpy refused(f.checker.get(), &PortChecker::scanRefused);
-    // a few descriptors above what the process holds now: most of the 150 checks find none
+    // few descriptors: the black hole's pending connects hold most of them, so many
+    // checks of the ports host are refused a socket and must be tried again
     rlimit low = before;
-    low.rlim_cur = 48;
+    low.rlim_cur = 64;
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
-    const bool started = !f.checker->start(n, QStringLiteral("0"), QStringLiteral("1100"), true, false, QString());
+    bool started = !f.checker->start(hole, QStringLiteral("1"), QStringLiteral("200"), true, false, QString());
+    started = started && QTest::qWaitFor([&] { return !f.logged.isEmpty(); }, 10000);
+    started = started && !f.checker->start(n, QStringLiteral("0"), QStringLiteral("1100"), true, false, QString());
     const bool done = started && f.waitIdle(n, 120000);
+    f.checker->stop(hole);
+    const bool holeDone = f.waitIdle(hole, 5000);
     setrlimit(RLIMIT_NOFILE, &before);
     QVERIFY(started);
     QVERIFY(done);
+    QVERIFY(holeDone);
     QCOMPARE(refused.count(), 0);
+    QVERIFY(f.logged.size() >= 1);   // once per scan that met a refusal
+    QVERIFY2(f.logged.first().contains(QStringLiteral("Too many open files")), qPrintable(f.logged.first()));
     QCOMPARE(sorted(f.project.node(n.index)->openPorts), expected(QStringLiteral("TCP "), {QStringLiteral("ports-tcp")}, 0, 1100));
     QCOMPARE(f.checker->state(n).finished, 1101);
-    qInfo("refusals logged: %lld", qlonglong(f.logged.size()));
+    qInfo("refusal lines logged: %lld", qlonglong(f.logged.size()));
 }
 
 CENTINEX_NET_TEST_MAIN(TstPortsNet)
