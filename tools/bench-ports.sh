@@ -29,8 +29,11 @@ if ! command -v nmap >/dev/null; then
   echo "bench-ports: installing nmap"
   apt-get install -y -qq nmap >/dev/null || { apt-get update -qq && apt-get install -y -qq nmap >/dev/null; }
 fi
-"$root/tools/setup.sh"
-"$root/tools/build.sh" "$build" >/dev/null
+# CNB_NO_BUILD=1 uses the build folder as it is (its bench_ports and responder must exist)
+if [[ ${CNB_NO_BUILD:-0} != 1 ]]; then
+  "$root/tools/setup.sh"
+  "$root/tools/build.sh" "$build" >/dev/null
+fi
 
 cleanup() {
   "$testnet" down >/dev/null || echo "bench-ports: removing the test network failed; run: CNX_TESTNET_PREFIX=$CNX_TESTNET_PREFIX $testnet down" >&2
