@@ -11,7 +11,8 @@
 #       the event loop's latency (p50/p99/max) from a 5 ms probe timer;
 #   (d) the stop with 150 connects pending to the black hole.
 # Needs root. The network is removed on exit, also on failure or interruption.
-#   tools/bench-ports.sh [a|b|c|d|all]
+#   tools/bench-ports.sh [a|b|c|d|all|screenshot]
+# "screenshot" redraws the README's picture docs/ports-page.png (under Xvfb).
 # The build folder is ./build, or BUILD_DIR.
 set -euo pipefail
 part=${1:-all}
@@ -72,5 +73,8 @@ if [[ $part == c || $part == all ]]; then
 fi
 if [[ $part == d || $part == all ]]; then
   "$testnet" exec "$build/tests/bench/bench_ports" d
+fi
+if [[ $part == screenshot ]]; then
+  xvfb-run -a -s "-screen 0 1280x800x24" "$testnet" exec "$build/tests/bench/shot_ports" "$root/docs/ports-page.png"
 fi
 printf '\nload average after the run: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
