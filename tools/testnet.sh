@@ -24,6 +24,13 @@
 #                             echo requests after CNX_SLOW_DELAY_MS (default 200) ms
 #   cnx-err     10.213.0.22   silent host plus a responder that answers echo requests
 #                             with ICMP parameter problem (type 12)
+#   cnx-ports   10.213.0.30   the port checker's host: the responder's port listener holds the TCP
+#                             ports and the UDP ports of the lists ports-tcp, ports-udp-echo (each
+#                             datagram sent back) and ports-udp-silent (bound, never answering);
+#                             ICMP limits lifted (icmp_ratemask=0) so that every other UDP port
+#                             answers port-unreachable at once
+#   10.213.0.98               black hole: the client holds a permanent neighbour entry for it
+#                             with a MAC address nobody has, so nothing ever answers it
 #   cnx-br      bridge "br0" joining the 10.213.0.0/24 hosts
 #   cnx-dns     10.213.0.53   DNS server (dnsmasq): the names of the hosts file it is given, reverse
 #                             names for them, NXDOMAIN for other private addresses; names under
@@ -67,15 +74,20 @@ readonly NS_ROUTER=${P}router
 readonly NS_FAR=${P}far
 # host namespaces on the bridge: name, address
 readonly LAN_HOSTS=("${P}h1 10.213.0.11" "${P}h2 10.213.0.12" "${P}silent 10.213.0.20"
-                    "${P}slow 10.213.0.21" "${P}err 10.213.0.22")
+                    "${P}slow 10.213.0.21" "${P}err 10.213.0.22" "${P}ports 10.213.0.30")
 readonly NS_DNS=${P}dns
 readonly NS_RT2=${P}rt2
 readonly NS_RT3=${P}rt3
 readonly NS_TARGET=${P}target
 readonly NS_LAN24=${P}lan24
 readonly ALL_NS=("$NS_CLIENT" "$NS_ROUTER" "$NS_FAR" "${P}h1" "${P}h2" "${P}silent" "${P}slow"
-                 "${P}err" "$NS_DNS" "$NS_RT2" "$NS_RT3" "$NS_TARGET" "$NS_LAN24" "$NS_BRIDGE")
+                 "${P}err" "${P}ports" "$NS_DNS" "$NS_RT2" "$NS_RT3" "$NS_TARGET" "$NS_LAN24" "$NS_BRIDGE")
 readonly DNS_ADDRESS=10.213.0.53
+# the ports host's open ports (ascending) and the black hole
+readonly PORTS_TCP="1 7 22 80 443 1024 1025 8080 31337"
+readonly PORTS_UDP_ECHO="7 53 1024"
+readonly PORTS_UDP_SILENT="161 514 1025"
+readonly BLACK_HOLE=10.213.0.98
 readonly CLIENT_ETC=/etc/netns/${NS_CLIENT}
 readonly LISTS_DIR=$STATE_DIR/lists
 # The route over the chain, hop by hop from the client: the address that answers
@@ -460,10 +472,22 @@ do_up() {
     start_responder "${P}slow" slow --delay-ms "$SLOW_DELAY_MS"
     start_responder "${P}err" err --parameter-problem
 
+    # the port checker's host and the black hole
+    sysctl_in "${P}ports" net.ipv4.icmp_ratemask=0
+    sysctl_in "${P}ports" net.ipv4.icmp_msgs_per_sec=100000 2>/dev/null || true
+    sysctl_in "${P}ports" net.ipv4.icmp_msgs_burst=100000 2>/dev/null || true
+    printf '%s\n' $PORTS_TCP >"$LISTS_DIR/ports-tcp"
+    printf '%s\n' $PORTS_UDP_ECHO >"$LISTS_DIR/ports-udp-echo"
+    printf '%s\n' $PORTS_UDP_SILENT >"$LISTS_DIR/ports-udp-silent"
+    start_responder "${P}ports" ports --ports --tcp "${PORTS_TCP// /,}" --udp-echo "${PORTS_UDP_ECHO// /,}" \
+        --udp-silent "${PORTS_UDP_SILENT// /,}"
+    ip -n "$NS_CLIENT" neigh replace "$BLACK_HOLE" lladdr 02:00:0a:d5:00:62 dev eth0 nud permanent
+
     # the responders must be up before a test sends to them
     sleep 0.2
     responder_alive slow || { cat "$STATE_DIR/slow.log" >&2; fail "the slow host's responder did not start"; }
     responder_alive err || { cat "$STATE_DIR/err.log" >&2; fail "the error host's responder did not start"; }
+    responder_alive ports || { cat "$STATE_DIR/ports.log" >&2; fail "the ports host's listener did not start"; }
 
     # nothing may have changed outside the test network
     [[ $(ip -4 route show table all 2>/dev/null) == "$root_routes_before" ]] \
@@ -474,6 +498,7 @@ do_up() {
     trap - EXIT
     say "up: client ${NS_CLIENT} 10.213.0.2; router 10.213.0.1/10.213.8.1/10.213.10.1; hosts 10.213.0.11, .12 (+10.213.4.0/22),"
     say "    far 10.213.8.10, silent 10.213.0.20, slow 10.213.0.21 (${SLOW_DELAY_MS} ms), error 10.213.0.22"
+    say "    ports host 10.213.0.30 (TCP ${PORTS_TCP// /,}; UDP ${PORTS_UDP_ECHO// /,} echo, ${PORTS_UDP_SILENT// /,} silent); black hole ${BLACK_HOLE}"
     say "    chain 10.213.0.1, 10.213.11.2, 10.213.11.6 to 10.213.11.10; ${LAN24}.0/24 (silent: ${LAN24_SILENT[*]});"
     say "    silent range ${SILENT_RANGE}; DNS ${DNS_ADDRESS}; lists: $0 list"
     local program

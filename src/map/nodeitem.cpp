@@ -84,6 +84,18 @@ QSize NodeItem::panelSize(int iconSize)
     }
 }
 
+QRect NodeItem::scanIndicatorRect(int iconSize)
+{
+    switch (iconSize) {
+    case 4:
+        return {0, 22, 13, 13};
+    case 5:
+        return {6, 50, 13, 13};
+    default:
+        return {0, 18, 13, 13};
+    }
+}
+
 QRectF NodeItem::boundingRect() const
 {
     const QSize s = panelSize(m_size);
@@ -168,7 +180,7 @@ void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)
             p->drawPixmap(57, 26, MapPictures::led(false, n.redLedOn));
         }
         if (n.portScanRunning)
-            p->drawPixmap(0, 22, MapPictures::scanFrame(1));
+            p->drawPixmap(scanIndicatorRect(size).topLeft(), MapPictures::scanFrame(qMax(1, n.scanFrame)));
     } else if (size == 5) {
         p->fillRect(QRect(QPoint(0, 0), panel), Qt::white);
         if (sel || bandPreview) {
@@ -192,14 +204,14 @@ void NodeItem::paintNode(QPainter *p, const Tico &n, bool bandPreview)
             p->drawPixmap(42, 66, MapPictures::led(false, n.redLedOn));
         }
         if (n.portScanRunning)
-            p->drawPixmap(6, 50, MapPictures::scanFrame(1));
+            p->drawPixmap(scanIndicatorRect(size).topLeft(), MapPictures::scanFrame(qMax(1, n.scanFrame)));
     } else {
         p->fillRect(QRect(QPoint(0, 0), panel), Qt::white);
         p->drawPixmap(0, 0, MapPictures::icon(n.nodeType, 32, sel));
         p->drawPixmap(0, 33, MapPictures::led(true, n.greenLedOn));
         p->drawPixmap(18, 33, MapPictures::led(false, n.redLedOn));
         if (n.portScanRunning)
-            p->drawPixmap(0, 18, MapPictures::scanFrame(1));
+            p->drawPixmap(scanIndicatorRect(size).topLeft(), MapPictures::scanFrame(qMax(1, n.scanFrame)));
         if (warn)
             p->drawPixmap(16, 0, warning);
     }

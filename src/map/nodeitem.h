@@ -22,6 +22,8 @@ public:
 
     // The panel of an icon size: 32 x 42 small, 76 x 62 medium, 76 x 95 large.
     static QSize panelSize(int iconSize);
+    // The port-scan indicator (13 x 13) inside the panel of an icon size.
+    static QRect scanIndicatorRect(int iconSize);
     // Where the node's links end, from the panel's top left corner (halves truncated).
     static QPoint linkAnchor(int iconSize) { const QSize s = panelSize(iconSize); return {s.width() / 2, s.height() / 2}; }
 

@@ -106,6 +106,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     buildAlarms();
     buildSearch();
     buildTraceRoute();
+    buildPorts();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);

@@ -4,6 +4,7 @@
 #include "engine/livelog.h"
 #include "model/project.h"
 #include "model/recentprojects.h"
+#include "ports/portchecker.h"
 #include "discovery/maclookup.h"
 #include "shell/programfolder.h"
 #include "shell/programsettings.h"
@@ -293,4 +294,15 @@ private:
     TraceRoutePanel *m_tracePanel = nullptr;
     QAction *m_traceAction = nullptr;
     PictureButton *m_trazarRuta = nullptr;
+
+    // The port checker (mainwindow_ports.cpp); it goes before the project it reads.
+    void buildPorts();
+    void loadPortTable();
+    void scanPortsCommand();
+    void shutDownPorts();
+    std::unique_ptr<PortChecker> m_portChecker;
+    QAction *m_scanPortsToolAction = nullptr;
+    QAction *m_portsAnalyzerAction = nullptr;
+public:
+    PortChecker *portChecker() const { return m_portChecker.get(); }
 };

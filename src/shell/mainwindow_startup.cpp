@@ -78,6 +78,7 @@ bool MainWindow::startUp()
     rebuildRecentMenu();
     loadPrefixList();
     splashStep(StepLists);
+    loadPortTable();
 
     createLocalMachine();
     // the range search starts from this computer's own address
@@ -324,6 +325,8 @@ void MainWindow::shutDown()
     m_engine->forgetPendingPings();
     // The machine search's timers stop; its workers end alone and their results are dropped.
     m_search->shutdown();
+    // Every port scan stops; its woken checks are waited for.
+    shutDownPorts();
     // The properties windows close for real, scans and lookups or not.
     closeAllPropertiesWindows();
     // A mail on its way is given up rather than waited for.

@@ -49,6 +49,11 @@ void SplashWindow::showStartUp()
     m_close->hide();
 }
 
+void SplashWindow::setStartUpText(const QString &text)
+{
+    m_text->setText(text);
+}
+
 void SplashWindow::setProgress(int value, int maximum)
 {
     m_gauge->setMaximum(maximum);

@@ -18,6 +18,8 @@ public:
 
     void showStartUp();
     void setProgress(int value, int maximum);
+    // The start-up text under the picture ("Initializing application..." at first).
+    void setStartUpText(const QString &text);
     void showAbout(const QString &makerPage);
 
     QString startUpText() const;

@@ -166,6 +166,15 @@ bool ListView::isHeld(const Tico &n, Element e) const
     return m_pressSerial != 0 && m_pressSerial == n.serial && m_pressElement == e;
 }
 
+void ListView::refreshPortScan(int node)
+{
+    for (ListLayout::Element e : {ListLayout::ScanProgress, ListLayout::ScanIndicator, ListLayout::PortsBox}) {
+        const QRect r = elementRect(node, e);
+        if (!r.isEmpty())
+            viewport()->update(r);
+    }
+}
+
 bool ListView::portButtonsEnabled() const
 {
     return isSignalConnected(QMetaMethod::fromSignal(&ListView::propertiesRequested));

@@ -55,6 +55,8 @@ public:
     QWidget *openDropDown() const;
     // The Scan and Info buttons work once the properties window listens.
     bool portButtonsEnabled() const;
+    // Repaints only a node's scan parts (progress bar, indicator, open-ports box).
+    void refreshPortScan(int node);
 
 signals:
     // The properties window of a node on a page (0 machine, 1 modify, 3 errors, 4 ports).

@@ -105,7 +105,7 @@ void TestMainWindow::menusAndHints()
     // Commands of windows the program does not have yet are not shown.
     QCOMPARE(menuEntries("Machine"),
              (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
-                          "Delete", "-", "Ping now", "-", "Do not analyze this machine",
+                          "Delete", "-", "Ping now", "Ports analyzer...", "-", "Do not analyze this machine",
                           "Continue analyzing this machine", "Machine properties...", "Multiple machines properties...", "-", "Select all machines"}));
     QCOMPARE(menuEntries("Branch"), (QStringList{"Select all branch machines", "Delete all branch links",
                                                  "Delete all branch machines"}));

@@ -177,12 +177,22 @@ inline RangeProbes noRangeProbes()
     return p;
 }
 
+// Port checks that never touch the network: every port closed.
+inline PortProbeSet noPortProbes()
+{
+    PortProbeSet p;
+    p.tcp = [](quint32, quint16, const std::atomic<bool> &) { return PortProbeResult{PortState::Closed, 0, false}; };
+    p.udp = [](quint32, quint16, int, const std::atomic<bool> &) { return PortProbeResult{PortState::Closed, 0, false}; };
+    return p;
+}
+
 // Starts a main window on a program folder as main() does and waits for the end of start-up.
 inline std::unique_ptr<MainWindow> startWindow(const QString &home, bool *ok = nullptr)
 {
     auto w = std::make_unique<MainWindow>(home);
     w->engine().setPingFunction(&noPing);
     w->search()->core().setProbes(noRangeProbes());
+    w->portChecker()->setProbes(noPortProbes());
     const bool started = w->startUp();
     if (ok)
         *ok = started;

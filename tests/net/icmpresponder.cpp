@@ -10,6 +10,12 @@
 // It only answers senders inside --allow (10.213.0.0/16 by default), keeps at
 // most a bounded number of replies waiting, and stops by itself after
 // --lifetime seconds or --max-replies replies, whichever comes first.
+//
+//   --ports --tcp LIST --udp-echo LIST --udp-silent LIST
+//                       the port checker's host instead: listens on the TCP ports
+//                       of LIST (each connection closed at once), sends every UDP
+//                       datagram of an echo port back, and keeps the silent UDP
+//                       ports bound without answering (LIST: "1,7,1024")
 // POSIX only; no Qt, so the test network script can start it on its own.
 
 #include <arpa/inet.h>
@@ -110,7 +116,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: cnx_icmp_responder (--delay-ms N | --parameter-problem)\n"
-                 "                          [--lifetime SECONDS] [--max-replies N] [--allow A.B.C.D/LEN]\n");
+                 "                          [--lifetime SECONDS] [--max-replies N] [--allow A.B.C.D/LEN]\n"
+                 "       cnx_icmp_responder --ports [--tcp LIST] [--udp-echo LIST] [--udp-silent LIST] [--lifetime SECONDS]\n");
     return 2;
 }
 
@@ -136,10 +143,125 @@ std::vector<uint8_t> buildReply(const Options &options, const uint8_t *ip, std::
     return reply;
 }
 
+bool parsePorts(const char *text, std::vector<uint16_t> &ports)
+{
+    std::string list = text;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, comma - at);
+        long port = 0;
+        if (!item.empty()) {
+            if (!parseNumber(item.c_str(), 1, 65535, port))
+                return false;
+            ports.push_back(uint16_t(port));
+        }
+        at = comma + 1;
+    }
+    return true;
+}
+
+int boundSocket(int type, uint16_t port)
+{
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) < 0 || (type == SOCK_STREAM && ::listen(fd, 256) < 0)) {
+        std::fprintf(stderr, "cnx_icmp_responder: port %u: %s\n", unsigned(port), std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int runPortListener(int argc, char **argv)
+{
+    std::vector<uint16_t> tcp, echo, silent;
+    long lifetime = 1800;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--ports")
+            continue;
+        if (i + 1 >= argc)
+            return usage();
+        const char *value = argv[++i];
+        bool ok = true;
+        if (arg == "--tcp")
+            ok = parsePorts(value, tcp);
+        else if (arg == "--udp-echo")
+            ok = parsePorts(value, echo);
+        else if (arg == "--udp-silent")
+            ok = parsePorts(value, silent);
+        else if (arg == "--lifetime")
+            ok = parseNumber(value, 1, 86400, lifetime);
+        else
+            ok = false;
+        if (!ok)
+            return usage();
+    }
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    enum Kind { Listen, Echo, Silent };
+    std::vector<pollfd> fds;
+    std::vector<Kind> kinds;
+    auto add = [&](int type, const std::vector<uint16_t> &ports, Kind kind) {
+        for (uint16_t port : ports) {
+            const int fd = boundSocket(type, port);
+            if (fd < 0)
+                return false;
+            fds.push_back({fd, POLLIN, 0});
+            kinds.push_back(kind);
+        }
+        return true;
+    };
+    if (!add(SOCK_STREAM, tcp, Listen) || !add(SOCK_DGRAM, echo, Echo) || !add(SOCK_DGRAM, silent, Silent))
+        return 1;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(lifetime);
+    std::vector<uint8_t> buffer(65536);
+    while (!g_stop && Clock::now() < end) {
+        if (::poll(fds.data(), fds.size(), 200) <= 0)
+            continue;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
+            if (kinds[i] == Listen) {
+                // every waiting connection is taken and closed
+                for (int c; (c = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+                    ::close(c);
+                continue;
+            }
+            for (;;) {
+                sockaddr_in from {};
+                socklen_t len = sizeof from;
+                const ssize_t n = ::recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0,
+                                             reinterpret_cast<sockaddr *>(&from), &len);
+                if (n < 0)
+                    break;
+                if (kinds[i] == Echo && (ntohl(from.sin_addr.s_addr) & 0xffff0000) == 0x0ad50000)
+                    ::sendto(fds[i].fd, buffer.data(), std::size_t(n), 0, reinterpret_cast<sockaddr *>(&from), len);
+            }
+        }
+    }
+    for (const pollfd &p : fds)
+        ::close(p.fd);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--ports")
+            return runPortListener(argc, argv);
     Options options;
     bool modeGiven = false;
     for (int i = 1; i < argc; ++i) {
