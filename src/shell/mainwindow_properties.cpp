@@ -129,13 +129,6 @@ void MainWindow::buildPropertiesCommands()
     // The list rows: page 0, 1, 3, or the Ports page, which an open window also turns to.
     connect(m_listView, &ListView::propertiesRequested, this,
             [this](int node, int page) { openProperties(node, page, page == TPropiedades::PortsPageIndex); });
-    // The row's "Info" (after the row opened the Ports page): the port of the row's
-    // open ports box, its "TCP "/"UDP " already cut off.
-    connect(m_listView, &ListView::portInfoRequested, this, [this](int node, const QString &portText) {
-        if (const Tico *n = m_project.node(node))
-            if (TPropiedades *w = TPropiedades::windowOf(*n))
-                w->portsPage()->showPortInformation(portText, PortInfoCaller::ListRow);
-    });
 
     // "Obtain IP" and "Resolve DNS" of the windows: workers on the real echo client,
     // resolver and neighbour table; nobody waits for one at the end.

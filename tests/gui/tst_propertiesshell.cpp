@@ -263,14 +263,16 @@ public:
 
 // The program registers the windows' lookups (the buttons work) and takes them back
 // at its end; the list row's "Info" asks the machine's Ports page for the row's port;
-// "Scan ports..." stays hidden while no port checker is registered.
+// the program registers its port checker too, and "Scan ports..." is shown.
 void TestPropertiesShell::lookupsAndPortInformationWired()
 {
     QVERIFY(bool(nodeLookupStarter()));
     const int a = newMachine();
     TPropiedades *w = m_window->openProperties(a, TPropiedades::ModifyPageIndex);
     QVERIFY(w->modifyPage()->resolveDnsButton()->isEnabled());
-    QVERIFY(!m_window->map()->commands()->action(MapCommands::ScanPorts)->isVisible());
+    PortScanner *checker = PortScanner::instance();
+    QVERIFY(checker);
+    QVERIFY(m_window->map()->commands()->action(MapCommands::ScanPorts)->isVisible());
 
     AskedScanner scanner;
     PortScanner::setInstance(&scanner);
@@ -281,11 +283,15 @@ void TestPropertiesShell::lookupsAndPortInformationWired()
     QCOMPARE(scanner.asked.size(), 1);
     QCOMPARE(scanner.asked[0].first, QStringLiteral("80"));
     QCOMPARE(scanner.asked[0].second, PortInfoCaller::ListRow);
-    // a machine without a window asks nothing
+    // a machine without a window gets one, on its Ports page
     const int b = newMachine();
     emit m_window->listView()->portInfoRequested(b, QStringLiteral("22"));
-    QCOMPARE(scanner.asked.size(), 1);
-    PortScanner::setInstance(nullptr);
+    QCOMPARE(scanner.asked.size(), 2);
+    QCOMPARE(scanner.asked[1].first, QStringLiteral("22"));
+    TPropiedades *wb = TPropiedades::windowOf(*m_window->project().node(b));
+    QVERIFY(wb);
+    QCOMPARE(wb->currentPage(), int(TPropiedades::PortsPageIndex));
+    PortScanner::setInstance(checker);
 
     m_window->project().setModified(false);
     QVERIFY(m_window->close());
