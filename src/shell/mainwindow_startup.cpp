@@ -368,6 +368,8 @@ bool MainWindow::finishProcesses()
     m_engine->endAnalysis();
     updateControls();
     m_search->stop();
+    // a trace route stops too: its lamps run back and go out when its worker returns
+    m_tracePanel->stopTrace();
     // the properties windows close, the multiple-machine one with them
     closeAllPropertiesWindows();
     return true;

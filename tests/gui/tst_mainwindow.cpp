@@ -7,12 +7,14 @@
 #include "engine/connectionwatchdog.h"
 #include "map/mapwidget.h"
 #include "search/tracewindow.h"
+#include "../unit/scriptednetwork.h"
 #include "shell/closingwindow.h"
 #include "shell/systemhooks.h"
 #include "shell/loadingwindow.h"
 #include "shell/splashwindow.h"
 
 #include <QAction>
+#include <QSemaphore>
 #include <QCheckBox>
 #include <QGraphicsView>
 #include <QLabel>
@@ -44,6 +46,7 @@ private slots:
     void renderedWindows();
     void alarmsReachTheirWindows();
     void traceRoutePanel();
+    void finishProcessesStopsTheTrace();
 
 private:
     QStringList menuEntries(const QString &menuName) const;
@@ -450,6 +453,40 @@ void TestMainWindow::traceRoutePanel()
     m_window.reset();
     m_window = startWindow(m_tmp->path());
     QCOMPARE(m_window->tracePanel()->target(), QStringLiteral("target.centinex.test"));
+}
+
+// The "Finish processes" OK stops a running trace route: "Stopping...", and the
+// panel back at rest once its worker returns.
+void TestMainWindow::finishProcessesStopsTheTrace()
+{
+    TraceRoutePanel *panel = m_window->tracePanel();
+    ScriptedNetwork net;
+    net.answering = {QStringLiteral("10.213.23.10")};
+    QSemaphore inFirst, release;
+    net.onRequest = [&](int index) {
+        if (index == 0) {
+            inFirst.release();
+            release.acquire();
+        }
+    };
+    panel->trace().setProbes(net.probes());
+    panel->show();
+    panel->targetBox()->setText(QStringLiteral("10.213.23.10"));
+    QTest::mouseClick(panel->traceButton(), Qt::LeftButton);
+    QVERIFY(inFirst.tryAcquire(1, 5000));
+    QVERIFY(!panel->traceButton()->isEnabled());
+
+    m_window->ToolButton42Click();   // the analysis runs: New asks "Finish processes"
+    QVERIFY(m_window->engine().analysisLedOn());
+    m_window->project().setModified(false);
+    m_prompts->answers = {QMessageBox::Ok};
+    QVERIFY(m_window->newProject());
+    QCOMPARE(m_prompts->asked.last().title, QStringLiteral("Finish processes"));
+    QCOMPARE(panel->statusLabel()->text(), QStringLiteral("Stopping..."));
+    release.release();
+    QTRY_VERIFY(panel->traceButton()->isEnabled());
+    QCOMPARE(panel->lamps()->litLamp(), -1);
+    panel->trace().setProbes(LookupProbes::system());
 }
 
 QTEST_MAIN(TestMainWindow)
