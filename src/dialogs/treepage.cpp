@@ -2,7 +2,7 @@
 
 #include "map/mappictures.h"
 #include "model/project.h"
-#include "views/treewalk.h"
+#include "views/networktreemodel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,138 +12,16 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-MachineTreeModel::MachineTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
-
-void MachineTreeModel::rebuild(const Project &project, int root, const QString &rootText, bool names, bool addresses)
-{
-    beginResetModel();
-    m_lines.clear();
-    m_children.clear();
-    std::vector<int> pathLines;   // the line of the machine at each depth of the current path
-    std::vector<int> childCount;
-    for (TreeWalk walk(project.icos, root); walk.next();) {
-        const Tico &n = *project.icos.at(walk.node());
-        const int depth = walk.depth();
-        pathLines.resize(size_t(depth));
-        const int parentLine = depth > 0 ? pathLines.back() : -1;
-        const int line = int(m_lines.size());
-        const int row = parentLine >= 0 ? childCount[size_t(parentLine)]++ : 0;
-        QString text;
-        if (depth == 0) {
-            text = rootText;
-        } else {
-            if (names)
-                text.append(QLatin1Char('(')).append(n.dnsName).append(QLatin1String(") "));
-            if (addresses)
-                text.append(n.addressLabel);
-        }
-        m_lines.push_back({walk.node(), n.nodeType, parentLine, depth, row, 0, 0, std::move(text)});
-        childCount.push_back(0);
-        pathLines.push_back(line);
-    }
-    int offset = 0;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        m_lines[i].firstChild = offset;
-        m_lines[i].childCount = childCount[i];
-        offset += childCount[i];
-    }
-    m_children.resize(size_t(offset));
-    for (size_t i = 1; i < m_lines.size(); ++i) {
-        const Line &l = m_lines[i];
-        m_children[size_t(m_lines[size_t(l.parentLine)].firstChild + l.row)] = int(i);
-    }
-    endResetModel();
-}
-
-QModelIndex MachineTreeModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (column != 0 || row < 0)
-        return QModelIndex();
-    if (!parent.isValid())
-        return row == 0 && !m_lines.empty() ? createIndex(0, 0, quintptr(0)) : QModelIndex();
-    const Line &p = m_lines[size_t(lineOf(parent))];
-    if (row >= p.childCount)
-        return QModelIndex();
-    return createIndex(row, 0, quintptr(m_children[size_t(p.firstChild + row)]));
-}
-
-QModelIndex MachineTreeModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid())
-        return QModelIndex();
-    const int parentLine = m_lines[size_t(lineOf(child))].parentLine;
-    if (parentLine < 0)
-        return QModelIndex();
-    return createIndex(m_lines[size_t(parentLine)].row, 0, quintptr(parentLine));
-}
-
-int MachineTreeModel::rowCount(const QModelIndex &parent) const
-{
-    if (!parent.isValid())
-        return m_lines.empty() ? 0 : 1;
-    if (parent.column() != 0)
-        return 0;
-    return m_lines[size_t(lineOf(parent))].childCount;
-}
-
-int MachineTreeModel::columnCount(const QModelIndex &) const
-{
-    return 1;
-}
-
-bool MachineTreeModel::hasChildren(const QModelIndex &parent) const
-{
-    return rowCount(parent) > 0;
-}
-
-QVariant MachineTreeModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    const Line &l = m_lines[size_t(lineOf(index))];
-    switch (role) {
-    case Qt::DisplayRole:
-        return l.text;
-    case Qt::DecorationRole:
-        return typeIcon(l.nodeType);
-    case NodeRole:
-        return l.node;
-    default:
-        return QVariant();
-    }
-}
-
-Qt::ItemFlags MachineTreeModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_lines[size_t(lineOf(index))].childCount == 0)
-        f |= Qt::ItemNeverHasChildren;
-    return f;
-}
-
-const QIcon &MachineTreeModel::typeIcon(int nodeType) const
-{
-    const size_t t = nodeType >= 0 && nodeType < int(m_icons.size()) ? size_t(nodeType) : 1;
-    if (m_icons[t].isNull()) {
-        const QPixmap picture = MapPictures::icon(int(t), IconSize);
-        m_icons[t].addPixmap(picture, QIcon::Normal);
-        m_icons[t].addPixmap(picture, QIcon::Selected);
-    }
-    return m_icons[t];
-}
-
 TreePage::TreePage(Project &project, QWidget *parent) : QWidget(parent), m_project(project)
 {
     setObjectName(QStringLiteral("TabSheetArbol"));
-    m_model = new MachineTreeModel(this);
+    m_model = new NetworkTreeModel(this);
     m_tree = new QTreeView(this);
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setAnimated(false);
-    m_tree->setIconSize(QSize(MachineTreeModel::IconSize, MachineTreeModel::IconSize));
+    m_tree->setIconSize(QSize(NetworkTreeModel::IconSize, NetworkTreeModel::IconSize));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // the column fills the view, and is as wide as the widest line when that is wider
     m_tree->header()->setStretchLastSection(true);
@@ -178,17 +56,30 @@ void TreePage::showNode(int node)
     const Tico *n = m_project.node(node);
     if (!n)
         return;
-    m_model->rebuild(m_project, node,
+    m_model->rebuild(m_project.icos, node,
                      QStringLiteral("INICIO (") + n->addressLabel + QStringLiteral("  ") + n->dnsName + QLatin1Char(')'),
-                     m_names->isChecked(), m_addresses->isChecked());
+                     lineText());
     built();
 }
 
 void TreePage::showWholeNetwork()
 {
-    m_model->rebuild(m_project, m_project.localNodeIndex, QStringLiteral("Local"), m_names->isChecked(),
-                     m_addresses->isChecked());
+    m_model->rebuild(m_project.icos, m_project.localNodeIndex, QStringLiteral("Local"), lineText());
     built();
+}
+
+// Each machine below the root: "(" + dnsName + ") " when names are shown, then
+// its address label when addresses are shown.
+NetworkTreeModel::LineText TreePage::lineText() const
+{
+    return [names = m_names->isChecked(), addresses = m_addresses->isChecked()](const Tico &n) {
+        QString text;
+        if (names)
+            text.append(QLatin1Char('(')).append(n.dnsName).append(QLatin1String(") "));
+        if (addresses)
+            text.append(n.addressLabel);
+        return text;
+    };
 }
 
 void TreePage::built()

@@ -41,6 +41,13 @@ NetworkTreeModel::NetworkTreeModel(QObject *parent)
 
 void NetworkTreeModel::rebuild(const NodeList &icos, int localNodeIndex, const TreeLineOptions &options)
 {
+    const Tico *local = icos.at(localNodeIndex);
+    const QString rootText = local ? QLatin1String("LOCAL ") + treeLineText(*local, options) : QString();
+    rebuild(icos, localNodeIndex, rootText, [&options](const Tico &n) { return treeLineText(n, options); });
+}
+
+void NetworkTreeModel::rebuild(const NodeList &icos, int root, const QString &rootText, const LineText &lineText)
+{
     beginResetModel();
     m_lines.clear();
     m_children.clear();
@@ -48,7 +55,7 @@ void NetworkTreeModel::rebuild(const NodeList &icos, int localNodeIndex, const T
     // machine at each depth of the current path finds a new line's parent.
     std::vector<int> pathLines;
     std::vector<int> childCount;
-    for (TreeWalk walk(icos, localNodeIndex); walk.next();) {
+    for (TreeWalk walk(icos, root); walk.next();) {
         const Tico &n = *icos.at(walk.node());
         const int depth = walk.depth();
         pathLines.resize(size_t(depth));
@@ -57,9 +64,7 @@ void NetworkTreeModel::rebuild(const NodeList &icos, int localNodeIndex, const T
         int row = 0;
         if (parentLine >= 0)
             row = childCount[size_t(parentLine)]++;
-        QString text = treeLineText(n, options);
-        if (depth == 0)
-            text.prepend(QLatin1String("LOCAL "));
+        QString text = depth == 0 ? rootText : lineText(n);
         m_lines.push_back({walk.node(), n.nodeType, parentLine, depth, row, 0, 0, std::move(text)});
         childCount.push_back(0);
         pathLines.push_back(line);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class NodeList;
@@ -39,12 +40,19 @@ public:
 
     explicit NetworkTreeModel(QObject *parent = nullptr);
 
+    // What a machine's line says (the root's text is given apart).
+    using LineText = std::function<QString(const Tico &)>;
+
     // Rebuilds every line from the node records (a model reset).
     void rebuild(const NodeList &icos, int localNodeIndex, const TreeLineOptions &options);
+    // The same from any machine: `root` as the top line with `rootText`, the
+    // machines below it with `lineText`.
+    void rebuild(const NodeList &icos, int root, const QString &rootText, const LineText &lineText);
     // The number of lines, the root included; line 0 is the root, the others follow in walk order.
     int lineCount() const { return int(m_lines.size()); }
     const QString &lineText(int line) const { return m_lines[size_t(line)].text; }
     int lineDepth(int line) const { return m_lines[size_t(line)].depth; }
+    int lineNode(int line) const { return m_lines[size_t(line)].node; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

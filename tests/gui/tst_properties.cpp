@@ -822,7 +822,7 @@ void TestProperties::treePage()
 {
     PropertiesFixture f;
     TPropiedades *w = f.open(f.Router, TPropiedades::TreePageIndex);
-    MachineTreeModel *m = w->treePage()->model();
+    NetworkTreeModel *m = w->treePage()->model();
     auto lines = [m] {
         QStringList l;
         for (int i = 0; i < m->lineCount(); ++i)
@@ -864,7 +864,7 @@ void TestProperties::treePageLongChain()
     AnalysisEngine engine(p);
     TPropiedades *w = TPropiedades::openFor(p, engine, 1, TPropiedades::TreePageIndex, false, nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    MachineTreeModel *m = w->treePage()->model();
+    NetworkTreeModel *m = w->treePage()->model();
     QCOMPARE(m->lineCount(), 16382);
     w->treePage()->refreshButton()->click();
     QCOMPARE(m->lineCount(), 16383);
