@@ -197,14 +197,6 @@ QWidget *Taccionesatomar::pageHeader(const QString &name, const QString &descrip
 
 namespace {
 
-QHBoxLayout *enableRow(QPushButton *enable, QPushButton *disable)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(enable);
-    row->addWidget(disable);
-    return row;
-}
 
 QLineEdit *fileBox(QWidget *parent)
 {
@@ -216,6 +208,23 @@ QLineEdit *fileBox(QWidget *parent)
 }
 
 } // namespace
+
+// A page's "Enable" and "Disable", at its bottom right: Enable turns the action
+// on with the page's data, Disable leaves the dialog with the action off.
+QHBoxLayout *Taccionesatomar::enableButtons(QWidget *page)
+{
+    auto *enable = button(QStringLiteral("Enable"), page);
+    auto *disable = button(QStringLiteral("Disable"), page);
+    m_enable.append(enable);
+    m_disable.append(disable);
+    connect(enable, &QPushButton::clicked, this, &Taccionesatomar::enableAction);
+    connect(disable, &QPushButton::clicked, this, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(enable);
+    row->addWidget(disable);
+    return row;
+}
 
 QWidget *Taccionesatomar::buildSoundPage()
 {
@@ -251,19 +260,13 @@ QWidget *Taccionesatomar::buildSoundPage()
                                         "found in the main program window."),
                          page));
     l->addStretch(1);
-    auto *enable = button(QStringLiteral("Enable"), page);
-    auto *disable = button(QStringLiteral("Disable"), page);
-    m_enable.append(enable);
-    m_disable.append(disable);
-    l->addLayout(enableRow(enable, disable));
+    l->addLayout(enableButtons(page));
 
     connect(browse, &QPushButton::clicked, this, &Taccionesatomar::browseSound);
     connect(m_soundTest, &QPushButton::clicked, this, &Taccionesatomar::testSound);
     connect(m_soundStop, &QPushButton::clicked, this, &Taccionesatomar::stopSound);
     // selecting "Only once." stops the test sound as "Stop" does
     connect(m_once, &QRadioButton::clicked, this, &Taccionesatomar::stopSound);
-    connect(enable, &QPushButton::clicked, this, &Taccionesatomar::enableAction);
-    connect(disable, &QPushButton::clicked, this, &QDialog::reject);
     return page;
 }
 
@@ -315,18 +318,12 @@ QWidget *Taccionesatomar::buildMailPage()
     // The program configuration window is not part of the program yet: until it is
     // registered, the button stays out of sight rather than do nothing.
     m_mailConfig->setVisible(bool(services().mailConfiguration));
-    auto *enable = button(QStringLiteral("Enable"), page);
-    auto *disable = button(QStringLiteral("Disable"), page);
-    m_enable.append(enable);
-    m_disable.append(disable);
-    l->addLayout(enableRow(enable, disable));
+    l->addLayout(enableButtons(page));
 
     connect(add, &QPushButton::clicked, this, &Taccionesatomar::addEmail);
     connect(del, &QPushButton::clicked, this, &Taccionesatomar::deleteEmail);
     connect(clear, &QPushButton::clicked, this, &Taccionesatomar::clearList);
     connect(m_mailConfig, &QPushButton::clicked, this, &Taccionesatomar::openMailConfiguration);
-    connect(enable, &QPushButton::clicked, this, &Taccionesatomar::enableAction);
-    connect(disable, &QPushButton::clicked, this, &QDialog::reject);
     return page;
 }
 
@@ -350,16 +347,10 @@ QWidget *Taccionesatomar::buildExecutePage()
     testRow->addStretch(1);
     l->addLayout(testRow);
     l->addStretch(1);
-    auto *enable = button(QStringLiteral("Enable"), page);
-    auto *disable = button(QStringLiteral("Disable"), page);
-    m_enable.append(enable);
-    m_disable.append(disable);
-    l->addLayout(enableRow(enable, disable));
+    l->addLayout(enableButtons(page));
 
     connect(browse, &QPushButton::clicked, this, &Taccionesatomar::browseExecutable);
     connect(m_execTest, &QPushButton::clicked, this, &Taccionesatomar::testExecutable);
-    connect(enable, &QPushButton::clicked, this, &Taccionesatomar::enableAction);
-    connect(disable, &QPushButton::clicked, this, &QDialog::reject);
     return page;
 }
 

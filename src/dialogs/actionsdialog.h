@@ -8,6 +8,7 @@ class AlarmActions;
 class ErrorsPage;
 class FileOpener;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -95,6 +96,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QHBoxLayout *enableButtons(QWidget *page);
     QWidget *buildSoundPage();
     QWidget *buildMailPage();
     QWidget *buildExecutePage();
