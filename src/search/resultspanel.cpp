@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 QPixmap searchPicture(const QString &name, QSize size)
@@ -53,21 +55,23 @@ QFont narrowFont()
     return font;
 }
 
-// The card's "Add" picture button: the pressed picture while the mouse is down.
-class AddButtonItem : public QGraphicsItem
+// A picture button of the results area (a card's "Add", the add-all button): its
+// pressed picture while the mouse is down, its action on a release over it.
+class PictureButtonItem : public QGraphicsItem
 {
 public:
-    AddButtonItem(ResultsPanel *panel, int index, QGraphicsItem *parent)
-        : QGraphicsItem(parent), m_panel(panel), m_index(index)
+    PictureButtonItem(const QString &picture, QSize size, const QString &hint, std::function<void()> pressed,
+                      QGraphicsItem *parent = nullptr)
+        : QGraphicsItem(parent), m_picture(picture), m_size(size), m_pressed(std::move(pressed))
     {
-        setToolTip(QStringLiteral("Add."));
+        setToolTip(hint);
         setAcceptedMouseButtons(Qt::LeftButton);
         setCursor(Qt::PointingHandCursor);
     }
-    QRectF boundingRect() const override { return {0, 0, 20, 20}; }
+    QRectF boundingRect() const override { return {QPointF(0, 0), QSizeF(m_size)}; }
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        p->drawPixmap(0, 0, searchPicture(m_down ? QStringLiteral("add-pressed") : QStringLiteral("add"), {20, 20}));
+        p->drawPixmap(0, 0, searchPicture(m_down ? m_picture + QStringLiteral("-pressed") : m_picture, m_size));
     }
 
 protected:
@@ -82,48 +86,13 @@ protected:
         m_down = false;
         update();
         if (boundingRect().contains(event->pos()))
-            m_panel->addPressed(m_index);
+            m_pressed();
     }
 
 private:
-    ResultsPanel *m_panel;
-    int m_index;
-    bool m_down = false;
-};
-
-// The add-all picture button at the top of the results area.
-class AddAllItem : public QGraphicsItem
-{
-public:
-    explicit AddAllItem(ResultsPanel *panel) : m_panel(panel)
-    {
-        setToolTip(QStringLiteral("Add all the machines found to the design area."));
-        setAcceptedMouseButtons(Qt::LeftButton);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QRectF boundingRect() const override { return {0, 0, 117, 28}; }
-    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        p->drawPixmap(0, 0, searchPicture(m_down ? QStringLiteral("addall-pressed") : QStringLiteral("addall"), {117, 28}));
-    }
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_down = true;
-        update();
-        event->accept();
-    }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        m_down = false;
-        update();
-        if (boundingRect().contains(event->pos()))
-            m_panel->addAllPressed();
-    }
-
-private:
-    ResultsPanel *m_panel;
+    QString m_picture;
+    QSize m_size;
+    std::function<void()> m_pressed;
     bool m_down = false;
 };
 
@@ -141,7 +110,8 @@ ResultCardItem::ResultCardItem(ResultsPanel *panel, int index, const SearchCard 
     setPos(Left, topOf(index));
     setAcceptedMouseButtons(Qt::LeftButton);
     setToolTip(plainHint(card.hint));
-    m_add = new AddButtonItem(panel, index, this);
+    m_add = new PictureButtonItem(QStringLiteral("add"), {20, 20}, QStringLiteral("Add."),
+                                  [panel, index] { panel->addPressed(index); }, this);
     m_add->setPos(124 - Left, 2);
 }
 
@@ -278,7 +248,9 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_areas->addWidget(results);
     layout->addWidget(m_areas, 1);
 
-    m_addAll = new AddAllItem(this);
+    m_addAll = new PictureButtonItem(QStringLiteral("addall"), {117, 28},
+                                     QStringLiteral("Add all the machines found to the design area."),
+                                     [this] { addAllPressed(); });
     m_addAll->setPos(ResultCardItem::Left, 6);
     m_addAll->setVisible(false);
     m_scene->addItem(m_addAll);
