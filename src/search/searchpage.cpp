@@ -1,10 +1,14 @@
 #include "search/searchpage.h"
 
+#include "ports/portknowledgebase.h"
+
 #include "model/address.h"
 #include "search/lamprow.h"
 #include "search/resultsgrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -209,11 +213,22 @@ SearchPage::SearchPage(QWidget *parent)
     bn->addWidget(m_portBox);
     bn->addWidget(m_addPort);
     p->addWidget(byNumber, 0, 0);
-    // The ports of a known application come from the port knowledge base, which
-    // this program does not have yet: the box stays hidden until it does.
+    // The ports of a known application, game or trojan, from the port table:
+    // hidden until the table's process list is given.
     m_byProcess = new QGroupBox(QStringLiteral("By process"), m_portsGroup);
+    auto *bp = new QHBoxLayout(m_byProcess);
+    m_processes = new QComboBox(m_byProcess);
+    m_processes->setObjectName(QStringLiteral("ComboBoxProcesos"));
+    m_processes->setPlaceholderText(PortKnowledgeBase::selectProcessText());
+    m_processes->setMinimumContentsLength(16);
+    m_processes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_addProcess = new QPushButton(QStringLiteral("Add >>"), m_byProcess);
+    m_addProcess->setObjectName(QStringLiteral("BotonAnadirProceso"));
+    bp->addWidget(m_processes, 1);
+    bp->addWidget(m_addProcess);
     m_byProcess->hide();
     p->addWidget(m_byProcess, 1, 0);
+    connect(m_addProcess, &QPushButton::clicked, this, &SearchPage::addProcessPorts);
     auto *listColumn = new QVBoxLayout;
     listColumn->addWidget(plainLabel(QStringLiteral("Ports"), m_portsGroup));
     m_ports = new QListWidget(m_portsGroup);
@@ -344,6 +359,33 @@ void SearchPage::setAddressBoxesEnabled(bool enabled)
 {
     for (QLineEdit *b : m_boxes)
         b->setEnabled(enabled);
+}
+
+void SearchPage::setProcessList(const QStringList &processes)
+{
+    m_processes->clear();
+    m_processes->addItems(processes);
+    m_processes->setCurrentIndex(-1);   // "Select a process..."
+    m_byProcess->setVisible(!processes.isEmpty());
+}
+
+void SearchPage::addProcessPorts()
+{
+    const QString entry = m_processes->currentIndex() < 0 ? PortKnowledgeBase::selectProcessText()
+                                                          : m_processes->currentText();
+    if (entry == PortKnowledgeBase::selectProcessText())
+        return;
+    m_addProcess->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString &port : PortKnowledgeBase::shared().portsOfProcess(entry)) {
+        bool listed = false;
+        for (int i = 0; i < m_ports->count() && !listed; ++i)
+            listed = m_ports->item(i)->text().trimmed() == port.trimmed();
+        if (!listed)
+            m_ports->addItem(port);
+    }
+    QApplication::restoreOverrideCursor();
+    m_addProcess->setEnabled(true);
 }
 
 QString SearchPage::addPort()

@@ -6,6 +6,7 @@
 
 class LampRow;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,13 @@ public:
     QPushButton *clearPortsButton() const { return m_clearPorts; }
     QListWidget *portList() const { return m_ports; }
     QGroupBox *byProcessBox() const { return m_byProcess; }
+    QComboBox *processBox() const { return m_processes; }
+    QPushButton *addProcessButton() const { return m_addProcess; }
+    // Fills "By process" from the port table (loaded at start-up) and shows it.
+    void setProcessList(const QStringList &processes);
+    // "Add >>" under "By process": the ports of the chosen process go to the end
+    // of the list, each unless an item already holds it.
+    void addProcessPorts();
 
     QPushButton *analyzeButton() const { return m_analyze; }
     QPushButton *stopButton() const { return m_stop; }
@@ -117,6 +125,8 @@ private:
     QPushButton *m_clearPorts;
     QListWidget *m_ports;
     QGroupBox *m_byProcess;
+    QComboBox *m_processes;
+    QPushButton *m_addProcess;
     QGroupBox *m_portsGroup;
     QPushButton *m_analyze;
     QPushButton *m_stop;

@@ -3,6 +3,7 @@
 // commands, and the scan parts of the list rows and the map it keeps drawn.
 #include "shell/mainwindow.h"
 
+
 #include "dialogs/portspage.h"
 #include "dialogs/prompts.h"
 #include "dialogs/propertieswindow.h"
@@ -13,6 +14,8 @@
 #include "model/tico.h"
 #include "ports/portchecker.h"
 #include "ports/portknowledgebase.h"
+#include "search/machinesearch.h"
+#include "search/searchpage.h"
 #include "shell/pictures.h"
 #include "shell/splashwindow.h"
 #include "shell/systemhooks.h"
@@ -117,6 +120,8 @@ void MainWindow::loadPortTable()
         },
         [this](const QString &text) { m_splash->setStartUpText(text); });
     m_splash->setStartUpText(QStringLiteral("Initializing application..."));
+    // the machine search's "By process" lists the table's applications, games and trojans
+    m_search->page()->setProcessList(PortKnowledgeBase::shared().processList());
 }
 
 void MainWindow::shutDownPorts()

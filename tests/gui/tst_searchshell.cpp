@@ -4,15 +4,20 @@
 // search's probes are scripted: nothing is sent.
 #include "tst_shell_support.h"
 
+#include "ports/portknowledgebase.h"
+
 #include "engine/livelog.h"
 #include "map/mapwidget.h"
 #include "map/overview.h"
+#include "ports/portknowledgebase.h"
 #include "views/listmodel.h"
 #include "views/listview.h"
 #include "search/resultspanel.h"
 #include "search/searchpage.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,6 +83,7 @@ private slots:
     void threeWaysToSearchMyNetwork_data();
     void threeWaysToSearchMyNetwork();
     void advancedSearchAndResultsWindow();
+    void portsOfAProcess();
     void noIcmpSocketInTheLiveLog();
     void addAllInTheWindow();
     void closingWhileSearching();
@@ -210,6 +216,47 @@ void TestSearchShell::advancedSearchAndResultsWindow()
     w.action(QStringLiteral("Ventanaderesultados1"))->trigger();
     QVERIFY(w.search()->panel()->isVisible());
     QCOMPARE(w.pages()->currentIndex(), 0);
+}
+
+// "By process" lists the port table's applications, games and trojans; its
+// "Add >>" appends the chosen one's ports, each once, after what the list holds.
+void TestSearchShell::portsOfAProcess()
+{
+    SearchPage *page = m_window->search()->page();
+    const PortKnowledgeBase &table = PortKnowledgeBase::shared();
+    QVERIFY(!table.processList().isEmpty());
+    QVERIFY(!page->byProcessBox()->isHidden());
+    QCOMPARE(page->processBox()->count(), table.processList().size());
+    QCOMPARE(page->processBox()->currentIndex(), -1);
+
+    // nothing chosen: "Select a process..." adds nothing
+    page->addProcessButton()->click();
+    QCOMPARE(page->portList()->count(), 0);
+
+    // a process with at least two ports; one of them is already listed
+    int chosen = -1;
+    QStringList ports;
+    for (int i = 0; i < table.processList().size() && chosen < 0; ++i) {
+        ports = table.portsOfProcess(table.processList().at(i));
+        if (ports.size() >= 2)
+            chosen = i;
+    }
+    QVERIFY(chosen >= 0);
+    page->portList()->addItem(QStringLiteral(" ") + ports.at(1) + QStringLiteral(" "));
+    page->processBox()->setCurrentIndex(chosen);
+    page->addProcessButton()->click();
+    QStringList listed;
+    for (int i = 0; i < page->portList()->count(); ++i)
+        listed << page->portList()->item(i)->text().trimmed();
+    QStringList expected{ports.at(1)};
+    for (const QString &port : ports)
+        if (!expected.contains(port))
+            expected << port;
+    QCOMPARE(listed, expected);
+    // a second press adds nothing more
+    page->addProcessButton()->click();
+    QCOMPARE(page->portList()->count(), expected.size());
+    QVERIFY(page->addProcessButton()->isEnabled());
 }
 
 void TestSearchShell::noIcmpSocketInTheLiveLog()
