@@ -233,17 +233,7 @@ bool TPropiedades::checkMultipleBoxes()
     if (m_switches[LogPageIndex]->isChecked())
         boxes.append({QStringLiteral("Store in each session at least"), m_log->maxRecordsText(), BoxRange::RecordsMin,
                       BoxRange::RecordsMax, std::nullopt, m_log->maxRecordsBox(), LogPageIndex});
-    const std::optional<NumberBox> bad = firstBadBox(boxes);
-    if (!bad)
-        return true;
-    setCurrentPage(bad->page);
-    if (bad->box) {
-        bad->box->setFocus(Qt::OtherFocusReason);
-        if (m_errors->isAncestorOf(bad->box))
-            m_errors->rowsArea()->ensureWidgetVisible(bad->box);
-    }
-    Prompts::instance().message(this, numberBoxRefusal(*bad));
-    return false;
+    return boxesAccepted(boxes);
 }
 
 bool TPropiedades::applyMultiple()

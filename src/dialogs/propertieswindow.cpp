@@ -445,6 +445,13 @@ bool TPropiedades::checkBoxes()
                       m_errors->limitBox(i), ErrorsPageIndex});
     boxes.append({QStringLiteral("Store in each session at least"), m_log->maxRecordsText(), BoxRange::RecordsMin,
                   BoxRange::RecordsMax, std::nullopt, nullptr, LogPageIndex});
+    return boxesAccepted(boxes);
+}
+
+// The first box that does not hold a whole number in its range: its page shown,
+// the box focused (scrolled into view on the errors page) and its one message.
+bool TPropiedades::boxesAccepted(const QList<NumberBox> &boxes)
+{
     const std::optional<NumberBox> bad = firstBadBox(boxes);
     if (!bad)
         return true;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AnalysisEngine;
+struct NumberBox;
 class QCheckBox;
 class QLabel;
 class QLayout;
@@ -173,6 +174,7 @@ private:
     void startLookup(NodeLookupRequest::Kind kind, const QString &text, int animation);
     void endLookup();
     bool checkBoxes();
+    bool boxesAccepted(const QList<NumberBox> &boxes);
     QString titleName(const Tico &node) const;
 
     Project &m_project;
