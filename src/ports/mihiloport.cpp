@@ -38,8 +38,15 @@ PortProbeSet PortProbeSet::system()
 MiHiloPort::MiHiloPort(Config config, QObject *parent) : QThread(parent), m_config(std::move(config))
 {
     setStackSize(StackSize);
-    setEventDispatcher(new NoEventDispatcher);   // the thread takes it over
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+bool MiHiloPort::launch()
+{
+    setEventDispatcher(new NoEventDispatcher);   // the thread takes it over
+    start();
+    // A thread the system refused emits neither started nor finished.
+    return isRunning() || isFinished();
 }
 
 void MiHiloPort::run()

@@ -62,6 +62,9 @@ public:
     static constexpr uint StackSize = 128 * 1024;
 
     explicit MiHiloPort(Config config, QObject *parent = nullptr);
+    // Starts the check on a thread without an event dispatcher; false when the
+    // system refused the thread. (A thread never started keeps no dispatcher.)
+    bool launch();
 
 protected:
     void run() override;

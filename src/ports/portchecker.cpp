@@ -63,11 +63,7 @@ PortChecker::PortChecker(Project &project, const PortKnowledgeBase *knowledge, Q
     : PortScanner(parent), m_project(project), m_knowledge(knowledge),
       m_mailbox(std::make_shared<PortCheckMailbox>(this, "drainResults"))
 {
-    m_threadStarter = [](QThread *thread) {
-        thread->start();
-        // A thread the system refused emits neither started nor finished.
-        return thread->isRunning() || thread->isFinished();
-    };
+    m_threadStarter = [](MiHiloPort *thread) { return thread->launch(); };
 }
 
 PortChecker::~PortChecker()

@@ -415,11 +415,10 @@ void TstPortChecker::refusedThreadIsRetriedOrStops()
     {
         Fixture f(2);
         int starts = 0;
-        f.checker->setThreadStarter([&starts](QThread *t) {
+        f.checker->setThreadStarter([&starts](MiHiloPort *t) {
             if (++starts == 2)
                 return false;
-            t->start();
-            return true;
+            return t->launch();
         });
         f.gate.open = false;   // the first check still runs when the second thread is refused
         const PortScanNode n = f.addNode(QStringLiteral("010.213.000.030"));
@@ -440,7 +439,7 @@ void TstPortChecker::refusedThreadIsRetriedOrStops()
     // with nothing running the scan stops and says why
     {
         Fixture f(2);
-        f.checker->setThreadStarter([](QThread *) { return false; });
+        f.checker->setThreadStarter([](MiHiloPort *) { return false; });
         const PortScanNode n = f.addNode(QStringLiteral("010.213.000.030"));
         QSignalSpy refused(f.checker.get(), &PortChecker::scanRefused);
         QVERIFY(!f.checker->start(n, QStringLiteral("1"), QStringLiteral("4"), true, false, QString()));
