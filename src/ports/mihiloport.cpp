@@ -11,6 +11,7 @@ namespace {
 class NoEventDispatcher : public QAbstractEventDispatcher
 {
 public:
+    // The dispatcher interface only: a check never runs an event loop, so nothing is processed.
     bool processEvents(QEventLoop::ProcessEventsFlags) override { return false; }
     void registerSocketNotifier(QSocketNotifier *) override {}
     void unregisterSocketNotifier(QSocketNotifier *) override {}

@@ -37,34 +37,25 @@ private slots:
 private:
     QList<int> newMachines(int count);
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<FakeComputer> m_computer;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ShellSession> m_session;
+    MainWindow *m_window = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
 };
 
 void TestMultipleShell::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_computer = std::make_unique<FakeComputer>();
-    writeIni(m_tmp->path(), {{"Form1/mostrarayuda", "0"}, {"Form1/WindowState", "0"}});
-    m_window = startWindow(m_tmp->path());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_session = std::make_unique<ShellSession>();
+    m_window = m_session->window.get();
+    m_prompts = m_session->prompts.get();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void TestMultipleShell::cleanup()
 {
-    if (m_window) {
-        m_window->project().setModified(false);
-        m_window->close();
-    }
-    QCOMPARE(m_prompts->unexpected, 0);
-    m_window.reset();
+    QCOMPARE(m_session->close(), 0);
+    m_window = nullptr;
     QVERIFY(!TPropiedades::multipleWindow());
-    m_computer.reset();
-    m_prompts.reset();
-    m_tmp.reset();
+    m_session.reset();
 }
 
 QList<int> TestMultipleShell::newMachines(int count)
@@ -132,7 +123,7 @@ void TestMultipleShell::commands()
     a->trigger();
     TPropiedades *w = TPropiedades::multipleWindow();
     QVERIFY(w);
-    QCOMPARE(w->parentWidget(), m_window.get());
+    QCOMPARE(w->parentWidget(), m_window);
     QVERIFY(!w->isModal());
     QCOMPARE(w->liveListed(), (QList<int>{ids[0], ids[2]}));
     // again, with one selected: the same window comes forward, its list as it was

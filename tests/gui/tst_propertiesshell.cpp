@@ -36,33 +36,24 @@ private:
     int newMachine();
     TPropiedades *windowOf(int node) const;
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<FakeComputer> m_computer;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ShellSession> m_session;
+    MainWindow *m_window = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
 };
 
 void TestPropertiesShell::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_computer = std::make_unique<FakeComputer>();
-    writeIni(m_tmp->path(), {{"Form1/mostrarayuda", "0"}, {"Form1/WindowState", "0"}});
-    m_window = startWindow(m_tmp->path());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_session = std::make_unique<ShellSession>();
+    m_window = m_session->window.get();
+    m_prompts = m_session->prompts.get();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void TestPropertiesShell::cleanup()
 {
-    if (m_window) {
-        m_window->project().setModified(false);
-        m_window->close();
-    }
-    QCOMPARE(m_prompts->unexpected, 0);
-    m_window.reset();
-    m_computer.reset();
-    m_prompts.reset();
-    m_tmp.reset();
+    QCOMPARE(m_session->close(), 0);
+    m_window = nullptr;
+    m_session.reset();
 }
 
 int TestPropertiesShell::newMachine()
@@ -133,7 +124,7 @@ void TestPropertiesShell::machinePropertiesCommands()
     TPropiedades *wa = windowOf(a);
     QVERIFY(wa);
     QCOMPARE(wa->currentPage(), 0);
-    QCOMPARE(wa->parentWidget(), m_window.get());   // on top of the main window
+    QCOMPARE(wa->parentWidget(), m_window);   // on top of the main window
     QVERIFY(!wa->isModal());
     modify->trigger();
     QCOMPARE(windowOf(a), wa);
@@ -217,7 +208,8 @@ void TestPropertiesShell::closedAtTheProgramsEnd()
     m_window->project().setModified(false);
     QVERIFY(m_window->close());
     QVERIFY(!w || w->isClosed());
-    m_window.reset();
+    m_session->window.reset();
+    m_window = nullptr;
     QVERIFY(!w);
 }
 
@@ -295,7 +287,8 @@ void TestPropertiesShell::lookupsAndPortInformationWired()
 
     m_window->project().setModified(false);
     QVERIFY(m_window->close());
-    m_window.reset();
+    m_session->window.reset();
+    m_window = nullptr;
     QVERIFY(!nodeLookupStarter());
 }
 

@@ -204,3 +204,29 @@ inline std::unique_ptr<MainWindow> startWindow(const QString &home, bool *ok = n
         finished.wait(5000);
     return w;
 }
+
+// A started main window in a fresh program folder, its questions answered by a
+// script and this computer's connection a stand-in.
+struct ShellSession {
+    std::unique_ptr<QTemporaryDir> tmp = std::make_unique<QTemporaryDir>();
+    std::unique_ptr<ScriptedPrompts> prompts = std::make_unique<ScriptedPrompts>();
+    std::unique_ptr<FakeComputer> computer = std::make_unique<FakeComputer>();
+    std::unique_ptr<MainWindow> window;
+
+    ShellSession()
+    {
+        writeIni(tmp->path(), {{"Form1/mostrarayuda", "0"}, {"Form1/WindowState", "0"}});
+        window = startWindow(tmp->path());
+    }
+    // Closes the window without the save question; the number of questions the
+    // script did not expect.
+    int close()
+    {
+        if (window) {
+            window->project().setModified(false);
+            window->close();
+        }
+        window.reset();
+        return prompts->unexpected;
+    }
+};
