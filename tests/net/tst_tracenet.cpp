@@ -139,12 +139,20 @@ private slots:
             : TestNetwork::list(QStringLiteral("chain")).last().section(u' ', 0, 0);
         QVERIFY(!target.isEmpty());
         auto rec = std::make_shared<Recorded>();
+        QSemaphore stopAsked;
+        // the first request waits until the user has pressed Stop, so the Stop
+        // lands during it however slowly this thread runs
+        rec->onRequest = [&stopAsked](int ttl) {
+            if (ttl == 0)
+                stopAsked.tryAcquire(1, 5000);
+        };
         TraceRoute trace;
         trace.setProbes(recording(rec));
         Run run;
         follow(trace, run);
         QCOMPARE(trace.start(target), QString());
         trace.stop();
+        stopAsked.release();
         QTRY_COMPARE_WITH_TIMEOUT(run.ends.size(), 1, 10000);
         QCOMPARE(run.ends.first(), TraceEnd::Stopped);
         QVERIFY(run.hops.isEmpty());
