@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -107,6 +108,7 @@ const std::map<QString, QStringList> &commandList()
         {"machine palette", {"Portable PC", "PC", "Server", "Storage SVR", "CD/DVDs Rack", "Printer", "Router",
                              "Switch", "HUB", "O.F. conversor", "Modem", "Camera"}},
         {"buttons", {"View LOG", "Stop Alarm"}},
+        {"telnet page buttons", {"Conectar", "Desconectar", "Limpiar texto"}},
     };
     return list;
 }
@@ -141,6 +143,9 @@ const QList<PendingRow> Pending{
     {"tool bar background", "Visual options...", "configuration"},
     {"tool bar analysis", "Analysis configuration...", "configuration"},
     {"control panel", "Config", "configuration"},
+    {"telnet page buttons", "Conectar", "telnet"},
+    {"telnet page buttons", "Desconectar", "telnet"},
+    {"telnet page buttons", "Limpiar texto", "telnet"},
 };
 
 // Entries the window shows beyond the list, each with where it comes from.
@@ -306,6 +311,17 @@ QList<Entry> entriesOf(MainWindow &w, const QString &place, bool *found = nullpt
             entries << Entry{b->text(), b->objectName(), b->isVisibleTo(&w), b->isEnabled(), nullptr,
                              [b] { QTest::mouseClick(b, Qt::LeftButton); }};
         return entries;
+    } else if (place == QLatin1String("telnet page buttons")) {
+        // shown on their page, which the run selects first
+        QList<Entry> entries;
+        QWidget *page = w.pages()->widget(2);
+        QTabWidget *pages = w.pages();
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            entries << Entry{b->text(), b->objectName(), b->isVisibleTo(page), b->isEnabled(), nullptr, [pages, b] {
+                                 pages->setCurrentIndex(2);
+                                 QTest::mouseClick(b, Qt::LeftButton);
+                             }};
+        return entries;
     } else {
         for (QAction *a : w.menuBar()->actions())
             if (a->menu() && stripped(a->text()) == path.first())
@@ -327,6 +343,12 @@ QStringList runPlaces()
             places << place;
     places << QStringLiteral("File > Open recent project");
     return places;
+}
+
+// The recent projects: each window has its own copy of the fixture, so its entries go by position.
+bool recentPlace(const QString &place)
+{
+    return place == QLatin1String("File > Open recent project");
 }
 
 // A sound player that only remembers what it was asked.
@@ -407,6 +429,7 @@ void TestCommandAudit::initTestCase()
     m_a1 = make(360, 120, QStringLiteral("192.000.002.022"));
     m_b = make(220, 300, QStringLiteral("192.000.002.031"));
     m_b1 = make(360, 300, QStringLiteral("192.000.002.032"));
+    p.setIconSize(m_a, 2);   // the two selected machines differ in size, so every size changes one
     Topology t(p);
     QVERIFY(t.linkNodes(m_a, p.localNodeIndex));
     QVERIFY(t.linkNodes(m_a1, m_a));
@@ -423,8 +446,9 @@ void TestCommandAudit::cleanupTestCase()
 }
 
 // A started window on the fixture in one of the two states: the menu machine set by a right
-// press on a machine, the background menu's point by a right press on the map, a looping
-// alarm playing with its silence window, and the window minimized (for "Restore").
+// press on a machine, the background menu's point by a right press on the map, a result card
+// selected in the results grid, a looping alarm playing with its silence window, and the
+// window minimized (for "Restore").
 std::unique_ptr<TestCommandAudit::Session> TestCommandAudit::openFixture(State state)
 {
     auto s = std::make_unique<Session>();
@@ -434,7 +458,9 @@ std::unique_ptr<TestCommandAudit::Session> TestCommandAudit::openFixture(State s
     w.resize(1280, 860);
     if (!QTest::qWaitForWindowExposed(&w))
         return nullptr;
-    if (!w.loadProjectFile(m_fixture))
+    // each window loads its own copy: "Save project" may write it
+    const QString copy = s->home->filePath(QStringLiteral("fixture.pry"));
+    if (!QFile::copy(m_fixture, copy) || !w.loadProjectFile(copy))
         return nullptr;
     Project &p = w.project();
     MapEditor *ed = w.map()->editor();
@@ -474,7 +500,14 @@ std::unique_ptr<TestCommandAudit::Session> TestCommandAudit::openFixture(State s
     w.alarmActions()->PlayAlarm(QStringLiteral("alarm.wav"), false);
     w.alarmGui()->showSilenceWindow();
     w.showMinimized();
-    p.setModified(false);
+    // with the selection, the analysis runs and the project has unsaved changes, so that
+    // "Pause", "Stop" and "Save" have work too
+    if (state == State::TwoSelected) {
+        w.ToolButton42Click();
+        if (!w.engine().analysisLedOn())
+            return nullptr;
+    }
+    p.setModified(state == State::TwoSelected);
     return s;
 }
 
@@ -507,6 +540,10 @@ Observed TestCommandAudit::observe(MainWindow &w, Session &s) const
     v["live log"] = QString::number(w.liveLog().entries().size());
     v["map redraws"] = QString::number(w.map()->scene()->redrawCount());
     v["sound"] = QString::number(s.player->playing);
+    QStringList console;
+    for (QPlainTextEdit *text : w.pages()->widget(2)->findChildren<QPlainTextEdit *>())
+        console << text->toPlainText();
+    v["console"] = console.join(QLatin1Char('\n'));
     QStringList shown;
     const QList<QPair<QString, QWidget *>> panes{
         {"palette", w.paletteArea()}, {"log", w.logPane()}, {"list", w.listArea()},
@@ -679,6 +716,7 @@ void TestCommandAudit::everyCommandDoesSomething()
         QString place;
         QString text;
         int occurrence;
+        QString objectName;
     };
     QList<Target> targets;
     {
@@ -687,13 +725,15 @@ void TestCommandAudit::everyCommandDoesSomething()
         for (const QString &place : runPlaces()) {
             QMap<QString, int> seen;
             for (const Entry &e : entriesOf(*s->window, place)) {
-                const int occurrence = seen[e.text]++;
+                const int occurrence = seen[recentPlace(place) ? QString() : e.text]++;
                 if (e.subMenu && !e.run)
                     continue;   // its entries are a place of their own
+                if (isPending(place, e.text))
+                    continue;   // the completeness check holds it hidden or missing
                 if ((place == QLatin1String("File") && e.text == QLatin1String("Exit"))
                     || (place == QLatin1String("tray menu") && e.text == QLatin1String("Close")))
                     continue;   // their own cases
-                targets.append({place, e.text, occurrence});
+                targets.append({place, e.text, occurrence, e.objectName});
             }
         }
     }
@@ -702,6 +742,7 @@ void TestCommandAudit::everyCommandDoesSomething()
     QStringList failures;
     QStringList shows;
     int ranCount = 0;
+    QStringList neverEnabled;
     struct ShowRecorder : QObject {
         QStringList *shows;
         QWidget *main = nullptr;
@@ -716,7 +757,7 @@ void TestCommandAudit::everyCommandDoesSomething()
         }
     };
     for (const Target &t : targets) {
-        const QString where = t.place + Sub + t.text;
+        const QString where = t.place + Sub + t.text + QStringLiteral(" (") + t.objectName + QLatin1Char(')');
         QStringList effects;
         bool ran = false;
         for (State state : {State::NoSelection, State::TwoSelected}) {
@@ -727,7 +768,7 @@ void TestCommandAudit::everyCommandDoesSomething()
             int occurrence = 0;
             bool found = false;
             for (const Entry &e : entriesOf(w, t.place))
-                if (e.text == t.text && occurrence++ == t.occurrence) {
+                if ((recentPlace(t.place) || e.text == t.text) && occurrence++ == t.occurrence) {
                     entry = e;
                     found = true;
                 }
@@ -767,16 +808,18 @@ void TestCommandAudit::everyCommandDoesSomething()
         }
         const QString reason = exceptionFor(t.place, t.text);
         ranCount += ran;
-        if (!ran && reason.isEmpty())
-            continue;   // disabled in both states (e.g. "Save project" on an unmodified project)
+        if (!ran && reason.isEmpty()) {
+            neverEnabled << where;
+            continue;
+        }   // disabled in both states (e.g. "Save project" on an unmodified project)
         if (effects.isEmpty() && reason.isEmpty())
             failures << where + QStringLiteral(": no effect in either state");
         if (!effects.isEmpty() && !reason.isEmpty())
             failures << where + QStringLiteral(": has an effect (") + effects.join(QStringLiteral(", "))
                     + QStringLiteral("): delete its exception row");
     }
-    qInfo("%d entries walked, %d run, %d never enabled", int(targets.size()), ranCount,
-          int(targets.size()) - ranCount);
+    qInfo("%d entries walked, %d run; never enabled in either state: %s", int(targets.size()), ranCount,
+          qPrintable(neverEnabled.join(QStringLiteral("; "))));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
