@@ -68,7 +68,7 @@ void PasswordStore::start(const QString &storedP)
         m_password = unscramblePassword(storedP);
         m_known = true;
         m_inIni = true;
-        auto *job = new QKeychain::WritePasswordJob(serviceName(), this);
+        auto *job = new QKeychain::WritePasswordJob(serviceName());
         job->setKey(m_key);
         job->setTextData(m_password);
         job->setProperty(MigrationProperty, true);
@@ -76,7 +76,7 @@ void PasswordStore::start(const QString &storedP)
         emit passwordRead();
         return;
     }
-    auto *job = new QKeychain::ReadPasswordJob(serviceName(), this);
+    auto *job = new QKeychain::ReadPasswordJob(serviceName());
     job->setKey(m_key);
     startJob(job, generation);
 }
@@ -87,12 +87,12 @@ void PasswordStore::store(const QString &password)
     m_password = password;
     m_known = true;
     if (password.isEmpty()) {
-        auto *job = new QKeychain::DeletePasswordJob(serviceName(), this);
+        auto *job = new QKeychain::DeletePasswordJob(serviceName());
         job->setKey(m_key);
         startJob(job, generation);
         return;
     }
-    auto *job = new QKeychain::WritePasswordJob(serviceName(), this);
+    auto *job = new QKeychain::WritePasswordJob(serviceName());
     job->setKey(m_key);
     job->setTextData(password);
     startJob(job, generation);
@@ -100,7 +100,9 @@ void PasswordStore::store(const QString &password)
 
 void PasswordStore::startJob(QKeychain::Job *job, int generation)
 {
-    // never a file of its own beside the keyring: no insecure fallback
+    // never a file of its own beside the keyring: no insecure fallback. The job has
+    // no parent: the keyring's answer comes back to it even after the store is gone
+    // (it frees itself then), and only reaches the store while the store exists.
     job->setAutoDelete(true);
     ++m_pending;
     connect(job, &QKeychain::Job::finished, this, [this, generation](QKeychain::Job *j) { finished(j, generation); });

@@ -96,6 +96,15 @@ static QStringList parseExec(const QString &exec)
     return args;
 }
 
+// Typing as a keyboard does: one key event carrying the text (any characters).
+static void typeText(QWidget *box, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &release);
+}
+
 class TestConfiguration : public QObject
 {
     Q_OBJECT
@@ -641,7 +650,8 @@ void TestConfiguration::noKeyringConsent()
     QVERIFY2(c->passwordNotice()->text().startsWith(QStringLiteral("The system keyring is not available (")),
              qPrintable(c->passwordNotice()->text()));
     c->passBox()->setChecked(true);
-    QTest::keyClicks(c->passwordBox(), password);
+    typeText(c->passwordBox(), password);
+    QCOMPARE(c->passwordBox()->text(), password);
     s.prompts->answers = {QMessageBox::StandardButton(answer)};
     const bool unstorable = answer == QMessageBox::Yes && !inFile;
     if (unstorable)

@@ -106,8 +106,10 @@ void TestStartup::firstStartInEmptyHome()
                             "rboldeNodos1/Checked", "Edit13/Text", "Form1/AbrirUltimoProyecto",
                             "Form1/IniciarAnalisisAlCargar", "Form1/IniciarAplicacionConWindows",
                             "Form1/CorreoConfigurado", "Form1/FromName", "Form1/FromMail", "Form1/PuertoMail",
-                            "Form1/Server", "Form1/Usuario", "Form1/P", "Form1/autenticar"})
+                            "Form1/Server", "Form1/Usuario", "Form1/autenticar"})
         QVERIFY2(ini.contains(QString::fromLatin1(key)), key);
+    // the password lives in the keyring: P is written only when the user agreed to it
+    QVERIFY(!ini.contains(QStringLiteral("Form1/P")));
 
     // The next start opens nothing and no help page.
     window.reset();

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 
@@ -37,12 +39,16 @@ std::optional<QString> lookup(const QString &key)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Changes the program's entry from outside, as another keyring client would.
 bool storeOutside(const QString &key, const QString &secret)
 {
     QProcess p;
-    p.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=outside"),
+    // the same item the program wrote (its schema and attributes), replaced
+    p.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=Centinex"),
+                                            QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain"),
                                             QStringLiteral("server"), QStringLiteral("Centinex"),
-                                            QStringLiteral("user"), key});
+                                            QStringLiteral("user"), key, QStringLiteral("type"),
+                                            QStringLiteral("plaintext")});
     p.write(secret.toUtf8());
     p.closeWriteChannel();
     return p.waitForFinished(10000) && p.exitCode() == 0;
@@ -82,8 +88,8 @@ QByteArray legacyP()
 std::unique_ptr<MainWindow> start()
 {
     auto w = startWindow(folder());
-    if (w && w->passwordStore())
-        QTRY_VERIFY_WITH_TIMEOUT(!w->passwordStore()->isWaiting(), 20000);
+    if (w && w->passwordStore() && !QTest::qWaitFor([&w] { return !w->passwordStore()->isWaiting(); }, 20000))
+        qWarning("the keyring did not answer within 20 s");
     return w;
 }
 
@@ -102,7 +108,10 @@ void applyPassword(MainWindow &w, const QString &password)
     c->passBox()->setChecked(true);
     c->passwordBox()->selectAll();
     QTest::keyClick(c->passwordBox(), Qt::Key_Delete);
-    QTest::keyClicks(c->passwordBox(), password);
+    // one key event carrying the text, as a keyboard of any layout sends it
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, password);
+    QApplication::sendEvent(c->passwordBox(), &press);
+    QVERIFY(c->passwordBox()->text() == password);
     QSignalSpy done(w.passwordStore(), &PasswordStore::jobFinished);
     QTest::mouseClick(c->applyButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(done.size() >= 1, 20000);
