@@ -53,7 +53,8 @@ QString PasswordStore::notice() const
 {
     if (m_pending > 0 && !m_answered)
         return waitingNotice();
-    if (m_keyringOk && !m_inIni)
+    // (a P the file could not give up yet changes nothing: the keyring holds the password)
+    if (m_keyringOk)
         return keyringNotice();
     if (!m_answered)
         return waitingNotice();

@@ -137,6 +137,8 @@ private slots:
     void noKeyringConsent_data();
     void noKeyringConsent();
     void legacyPasswordWithoutKeyring();
+    void failedReadIsLogged_data();
+    void failedReadIsLogged();
 
 private:
     ProgramConfiguration m_current;
@@ -722,6 +724,43 @@ void TestConfiguration::legacyPasswordWithoutKeyring()
         f.close();
         QVERIFY2(bytes.contains("\r\nP=" + p1252 + "\r\n"), bytes.constData());
     }
+}
+
+// A start-up read that fails while "Pass:" is ticked writes one red line; without
+// a login the password is not needed and nothing is written.
+void TestConfiguration::failedReadIsLogged_data()
+{
+    QTest::addColumn<QString>("authenticate");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("login") << "1" << 1;
+    QTest::newRow("no login") << "0" << 0;
+}
+
+void TestConfiguration::failedReadIsLogged()
+{
+    QFETCH(QString, authenticate);
+    QFETCH(int, lines);
+    QTemporaryDir tmp;
+    ScriptedPrompts prompts;
+    FakeComputer computer;
+    writeIni(tmp.path(), {{"Form1/mostrarayuda", "0"}, {"Form1/WindowState", "0"}, {"Form1/autenticar", authenticate}});
+    auto w = startWindow(tmp.path());
+    QTRY_VERIFY(!w->passwordStore()->isWaiting());
+    QVERIFY(!w->passwordStore()->keyringAvailable());
+    const QString head = QStringLiteral("Mail: the password cannot be read from the system keyring (");
+    int found = 0;
+    for (const LogRuns &runs : w->liveLog().entries())
+        for (const LogRun &run : runs)
+            if (run.text.startsWith(head)) {
+                ++found;
+                QCOMPARE(run.color, LogColor::Red);
+                QVERIFY(run.text.endsWith(QStringLiteral(").\r\n")));
+            }
+    QCOMPARE(found, lines);
+    QVERIFY(w->passwordStore()->passwordKnown());
+    QCOMPARE(w->alarmActions()->mailAccount().passwordPending, false);
+    w->project().setModified(false);
+    w->close();
 }
 
 QTEST_MAIN(TestConfiguration)

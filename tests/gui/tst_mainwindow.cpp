@@ -97,7 +97,9 @@ void TestMainWindow::menusAndHints()
     QStringList bar;
     for (QAction *a : m_window->menuBar()->actions())
         bar << a->text();
-    QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
+    QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Tools",
+                               "Help"}));
+    QCOMPARE(menuEntries("Tools"), (QStringList{"Program configuration..."}));
     QCOMPARE(menuEntries("My network"), (QStringList{"Search of machines in my network",
                                                      "Advanced search of machines in my network...", "Traceroute..."}));
     QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
