@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test through CTest:
-#   1. the normal build: unit, gui and net tests
+#   1. the normal build: unit, gui, keyring (a private keyring, tools/with-keyring.sh) and net tests
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build: the unit tests again
 #   3. a ThreadSanitizer build: the unit and net tests again
 #   4. a libFuzzer build (clang): each fuzz target for a bounded time

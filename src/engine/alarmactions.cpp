@@ -38,8 +38,30 @@ void AlarmActions::actionLine(const QString &text)
     m_log.AppendEntry({{text, LogColor::Purple, false}});
 }
 
+void AlarmActions::setMailAccount(const MailAccount &account)
+{
+    m_account = account;
+    if (account.passwordPending || m_waitingMails.isEmpty())
+        return;
+    const QList<WaitingMail> waiting = std::exchange(m_waitingMails, {});
+    for (WaitingMail w : waiting) {
+        if (w.since.elapsed() > MiHiloMail::DefaultRetryWindowMs) {
+            // as long as a mail thread would have tried: given up as it gives up
+            actionLine(QStringLiteral("Mail : Error when connecting to the SMTP server: ") + w.settings.server);
+            continue;
+        }
+        w.settings.password = account.password;
+        sendMail(w.settings, w.message);
+    }
+}
+
 void AlarmActions::sendMail(const SmtpSettings &settings, const MailMessage &message)
 {
+    if (m_account.passwordPending) {
+        m_waitingMails.append({settings, message, {}});
+        m_waitingMails.last().since.start();
+        return;
+    }
     if (m_sendMail)
         m_sendMail(settings, message);
     else

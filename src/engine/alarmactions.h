@@ -59,7 +59,9 @@ public:
     void setWindows(AlarmWindows *windows) { m_windows = windows; }
     void setSound(AlarmSoundPlayer *sound) { m_sound = sound; }
     void setFileOpener(FileOpener *opener) { m_opener = opener; }
-    void setMailAccount(const MailAccount &account) { m_account = account; }
+    // A mail made while the account's password is pending waits for it (up to the
+    // mail threads' retry window); the account that brings the password sends it.
+    void setMailAccount(const MailAccount &account);
     const MailAccount &mailAccount() const { return m_account; }
     // How a composed message leaves: by default a new MiHiloMail whose failures go to the live log.
     using MailSender = std::function<void(const SmtpSettings &, const MailMessage &)>;
@@ -113,5 +115,11 @@ private:
     FileOpener *m_opener = nullptr;
     MailAccount m_account;
     MailSender m_sendMail;
+    struct WaitingMail {
+        SmtpSettings settings;
+        MailMessage message;
+        QElapsedTimer since;
+    };
+    QList<WaitingMail> m_waitingMails;
     quint64 m_playNumber = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/livelog.h"
 #include "model/project.h"
+#include "model/settingsfile.h"
 #include "model/textcodec.h"
 
 #include <QDir>
@@ -100,6 +101,19 @@ QString unscramblePassword(const QString &stored)
     return out;
 }
 
+std::optional<QString> scrambledSettingsValue(const QString &plain)
+{
+    const QString scrambled = scramblePassword(plain);
+    SettingsFile ini;
+    if (!ini.setValue(QStringLiteral("Form1"), QStringLiteral("P"), scrambled))
+        return std::nullopt;
+    SettingsFile check;
+    check.parse(ini.toBytes());
+    if (unscramblePassword(check.value(QStringLiteral("Form1"), QStringLiteral("P"), QString())) != plain)
+        return std::nullopt;
+    return scrambled;
+}
+
 namespace {
 
 // The client settings of an account whose password is given in clear; false when the port is not a number.
@@ -123,7 +137,7 @@ bool smtpSettingsFor(const MailAccount &account, const QString &plainPassword, S
 
 bool setupSmtp(const MailAccount &account, SmtpSettings *settings)
 {
-    return smtpSettingsFor(account, unscramblePassword(account.password), settings);
+    return smtpSettingsFor(account, account.password, settings);
 }
 
 QList<MailRecipient> mailRecipients(const QString &addressList)
@@ -315,7 +329,6 @@ QString SendTestMail(const TestMailValues &values, bool networkConnected, LiveLo
     if (!networkConnected)
         return testMailRefusal();
     SmtpSettings settings;
-    // the dialog's password is as typed, not in the stored form
     if (!smtpSettingsFor(values.account, values.account.password, &settings))
         return QStringLiteral("'") + values.account.port + QStringLiteral("' is not a valid integer value");
     startMailThread(settings, testMail(values), log);

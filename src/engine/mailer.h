@@ -7,27 +7,34 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class Project;
 struct Tico;
 
 // The outgoing mail account that serves every project (kept in Centinex.ini and
-// filled in by the shell). The password is in its stored, scrambled form.
+// filled in by the shell). The password is plain (the shell keeps it in the system keyring).
 struct MailAccount {
     QString fromName;
     QString fromAddress;
     QString server;
     QString port;            // as typed
     QString user;
-    QString password;        // stored form: see unscramblePassword()
+    QString password;        // as typed
     bool authenticate = false;
     QString caFile;          // certificates to trust besides the system's (PEM file); usually empty
+    bool passwordPending = false;   // the password is still being read: mails made meanwhile wait for it
 };
 
-// The stored form of the password: five random letters or digits before each
-// character (its code raised by one) and five after the last.
+// The old stored form of the password, kept only for a settings file that holds
+// it: five random letters or digits before each character (its code raised by
+// one) and five after the last.
 QString scramblePassword(const QString &plain);
 QString unscramblePassword(const QString &stored);
+// The scrambled form of a password as the settings file will hold it, or nothing
+// when the file would not give the password back exactly (the form shifts each
+// character's code by one: a character outside the basic plane or U+FFFF breaks).
+std::optional<QString> scrambledSettingsValue(const QString &plain);
 
 // The client settings of an account. False (nothing set) when the port is not a number.
 bool setupSmtp(const MailAccount &account, SmtpSettings *settings);

@@ -108,6 +108,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     buildTraceRoute();
     buildPorts();
     buildHttpBrowser();
+    buildConfiguration();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);

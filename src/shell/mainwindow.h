@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class AlarmActions;
 class AlarmGui;
 class ClosingWindow;
@@ -41,6 +43,9 @@ class QToolButton;
 class SplashWindow;
 class TraceRoutePanel;
 class TVentanaDeArbol;
+class TConfiguracion;
+class PasswordStore;
+struct ProgramConfiguration;
 
 // TForm1: the main window. It owns the project, the analysis engine and the live
 // log, routes the commands of its menus, tool buttons and control panel, and runs
@@ -314,4 +319,25 @@ private:
     QAction *m_httpToolAction = nullptr;
     // The Tools menu, the bars' order and hints, and no empty menu or tool bar (mainwindow_commands.cpp).
     void buildCommandSurface();
+
+public:
+    // The program configuration window (mainwindow_configuration.cpp): shown on its
+    // General or mail page; modal on demand (an open modeless one becomes modal, unrefilled).
+    void showProgramConfiguration(bool mailPage, bool modal);
+    TConfiguracion *configurationWindow() const { return m_configuration; }
+    PasswordStore *passwordStore() const { return m_passwordStore; }
+signals:
+    // The configuration window applied its values (the mail account may have changed).
+    void mailAccountApplied();
+private:
+    void buildConfiguration();
+    void startPasswordStore();
+    QString mailPassword() const;
+    bool mailPasswordPending() const;
+    bool applyProgramConfiguration(const ProgramConfiguration &c);
+    void closeProgramConfiguration();
+    std::function<void(QWidget *, std::function<void()>)> mailConfigurationOpener();
+    TConfiguracion *m_configuration = nullptr;
+    PasswordStore *m_passwordStore = nullptr;
+    QAction *m_configurationAction = nullptr;
 };

@@ -198,8 +198,8 @@ void MainWindow::applyMailAccount()
     if (!m_alarmActions)
         return;
     m_alarmActions->setMailAccount({m_settings.mailFromName, m_settings.mailFromAddress, m_settings.mailServer,
-                                    m_settings.mailPort, m_settings.mailUser, m_settings.mailPassword,
-                                    m_settings.mailAuthenticate, m_settings.mailCaFile});
+                                    m_settings.mailPort, m_settings.mailUser, mailPassword(),
+                                    m_settings.mailAuthenticate, m_settings.mailCaFile, mailPasswordPending()});
 }
 
 void MainWindow::scrollLogToEnd()

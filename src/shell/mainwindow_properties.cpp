@@ -118,8 +118,7 @@ void MainWindow::buildPropertiesCommands()
         s.mailAccountConfigured = [self] {
             return self && mailAccountConfigured(self->m_settings.mailConfigured, self->m_settings.mailServer);
         };
-        // the program configuration window is not part of the program yet
-        s.mailConfiguration = nullptr;
+        s.mailConfiguration = w->mailConfigurationOpener();
         Taccionesatomar::open(page, condition, column);
     };
 

@@ -66,6 +66,7 @@ bool MainWindow::startUp()
     splashStep(StepFolders);
 
     m_settings.load(m_folder.filePath(ProgramSettings::fileName()));
+    startPasswordStore();
     applySettings();
     splashStep(StepSettings);
 
@@ -372,5 +373,6 @@ bool MainWindow::finishProcesses()
     m_tracePanel->stopTrace();
     // the properties windows close, the multiple-machine one with them
     closeAllPropertiesWindows();
+    closeProgramConfiguration();
     return true;
 }

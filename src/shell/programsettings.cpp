@@ -79,7 +79,7 @@ void ProgramSettings::load(const QString &path)
     mailPort = readString(ini, u"Form1/PuertoMail", mailPort);
     mailServer = readString(ini, u"Form1/Server", mailServer);
     mailUser = readString(ini, u"Form1/Usuario", mailUser);
-    mailPassword = readString(ini, u"Form1/P", mailPassword);
+    storedPassword = readString(ini, u"Form1/P", storedPassword);
     mailAuthenticate = readBool(ini, u"Form1/autenticar", mailAuthenticate);
     makerPage = readString(ini, u"Form1/PaginaWeb", makerPage);
     mailCaFile = readString(ini, u"Form1/MailCAFile", mailCaFile);
@@ -113,7 +113,6 @@ bool ProgramSettings::save(const QString &path) const
     write(ini, u"Form1/PuertoMail", mailPort);
     write(ini, u"Form1/Server", mailServer);
     write(ini, u"Form1/Usuario", mailUser);
-    write(ini, u"Form1/P", mailPassword);
     write(ini, u"Form1/autenticar", boolText(mailAuthenticate));
     if (makerPage != defaultMakerPage())
         write(ini, u"Form1/PaginaWeb", makerPage);

@@ -22,7 +22,10 @@ struct ProgramSettings {
     QString mailPort;                     // PuertoMail
     QString mailServer;                   // Server
     QString mailUser;                     // Usuario
-    QString mailPassword;                 // P (stored scrambled, kept as read)
+    // P: the password in its old scrambled form, as the file holds it (read at start,
+    // empty when absent). It is not written by save(): the password store alone
+    // writes or removes it (the password itself lives in the system keyring).
+    QString storedPassword;
     bool mailAuthenticate = false;        // autenticar
     QString mailCaFile;                   // MailCAFile: certificates the mail server may show besides the system's
 

@@ -389,7 +389,7 @@ void TestActionsDialog::mailMarkFollowsTheAccount()
     Taccionesatomar *d = openDialog(1, AlarmMail);
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QVERIFY(d->mailMark()->isVisible());
-    // the configuration window is not there yet: its button stays hidden
+    // without an opener of the configuration window its button stays hidden
     QVERIFY(!d->mailConfigurationButton()->isVisible());
     d->close();
     configured = true;

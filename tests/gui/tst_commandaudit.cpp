@@ -133,8 +133,6 @@ const QList<PendingRow> Pending{
     {"Analysis", "Analysis configuration...", "configuration"},
     {"Analysis", "Conexion control...", "configuration"},
     {"Analysis", "Advanced configuration...", "configuration"},
-    {"menu bar", "Tools", "configuration"},   // hidden while its one command is missing
-    {"Tools", "Program configuration...", "configuration"},
     {"machine menu", "Project properties...", "configuration"},
     {"machine menu", "Analysis configuration...", "configuration"},
     {"background menu", "Visual options...", "configuration"},

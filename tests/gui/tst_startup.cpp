@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real main window in a fresh program folder.
 #include "tst_shell_support.h"
 
+#include "engine/mailer.h"
 #include "model/projectfile.h"
 #include "shell/splashwindow.h"
 
@@ -105,8 +106,10 @@ void TestStartup::firstStartInEmptyHome()
                             "rboldeNodos1/Checked", "Edit13/Text", "Form1/AbrirUltimoProyecto",
                             "Form1/IniciarAnalisisAlCargar", "Form1/IniciarAplicacionConWindows",
                             "Form1/CorreoConfigurado", "Form1/FromName", "Form1/FromMail", "Form1/PuertoMail",
-                            "Form1/Server", "Form1/Usuario", "Form1/P", "Form1/autenticar"})
+                            "Form1/Server", "Form1/Usuario", "Form1/autenticar"})
         QVERIFY2(ini.contains(QString::fromLatin1(key)), key);
+    // the password lives in the keyring: P is written only when the user agreed to it
+    QVERIFY(!ini.contains(QStringLiteral("Form1/P")));
 
     // The next start opens nothing and no help page.
     window.reset();
@@ -224,6 +227,7 @@ void TestStartup::settingsWrittenAndReadBack()
     QCOMPARE(ini.value("Form1/PuertoMail"), QStringLiteral("587"));
     QCOMPARE(ini.value("Form1/Server"), QStringLiteral("mail.example.org"));
     QCOMPARE(ini.value("Form1/Usuario"), QStringLiteral("admin"));
+    // no keyring answers (the bus does not exist): P stays where it is
     QCOMPARE(ini.value("Form1/P"), QStringLiteral("scrambled"));
     QCOMPARE(ini.value("Form1/autenticar"), QStringLiteral("1"));
     QCOMPARE(ini.value("Form1/WindowState"), QStringLiteral("0"));
@@ -257,7 +261,7 @@ void TestStartup::settingsKeepEveryCharacter()
         out.mailPort = v(4);
         out.mailServer = v(5);
         out.mailUser = v(6);
-        out.mailPassword = v(7);
+        out.storedPassword = v(7);   // never written by the settings: the password store owns P
         out.mailCaFile = v(0) + v(1);
         out.makerPage = v(2) + v(3);
         QVERIFY(out.save(path));
@@ -270,7 +274,7 @@ void TestStartup::settingsKeepEveryCharacter()
         QCOMPARE(in.mailPort, out.mailPort);
         QCOMPARE(in.mailServer, out.mailServer);
         QCOMPARE(in.mailUser, out.mailUser);
-        QCOMPARE(in.mailPassword, out.mailPassword);
+        QCOMPARE(in.storedPassword, QString());
         QCOMPARE(in.mailCaFile, out.mailCaFile);
         QCOMPARE(in.makerPage, out.makerPage);
     }
@@ -279,7 +283,8 @@ void TestStartup::settingsKeepEveryCharacter()
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("; my settings\r\n[Form1]\r\nFromName=Alarmas; sede \"Norte\", Espa\xF1" "a\r\n"
-            "Server=  mail.example.org  \r\nUsuario=dom\\admin\r\nTop=7\r\nOtherTool=x,y\r\n");
+            "Server=  mail.example.org  \r\nUsuario=dom\\admin\r\nTop=7\r\nOtherTool=x,y\r\n"
+            "P=Ab1cD\xF2xY2zQ,Kk9Lm\r\n");
     f.close();
     ProgramSettings hand;
     hand.load(path);
@@ -287,12 +292,16 @@ void TestStartup::settingsKeepEveryCharacter()
     QCOMPARE(hand.mailServer, QStringLiteral("mail.example.org"));
     QCOMPARE(hand.mailUser, QStringLiteral("dom\\admin"));
     QCOMPARE(hand.top, 7);
+    // an older version's scrambled password, read raw: "ñ" and "+" shifted by one
+    QCOMPARE(unscramblePassword(hand.storedPassword), QString::fromUtf8("ñ+"));
+    hand.storedPassword = QStringLiteral("changed");
     QVERIFY(hand.save(path));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray written = f.readAll();
     QVERIFY(written.startsWith("; my settings\r\n[Form1]\r\nFromName=Alarmas; sede \"Norte\", Espa\xF1" "a\r\n"));
     QVERIFY(written.contains("\r\nOtherTool=x,y\r\n"));
     QVERIFY(written.contains("\r\nServer=  mail.example.org  \r\n"));   // unchanged: as it was
+    QVERIFY(written.contains("\r\nP=Ab1cD\xF2xY2zQ,Kk9Lm\r\n"));   // the store's alone: left byte for byte
 }
 
 void TestStartup::localMachine_data()

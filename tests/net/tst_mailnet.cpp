@@ -232,7 +232,7 @@ void TestMailNet::loginIsRequiredAndHappens()
     account.server = Loopback;
     account.port = QString::number(server.port());
     account.user = QStringLiteral("alarm");
-    account.password = scramblePassword(password);
+    account.password = password;
     account.authenticate = authenticate;
     SmtpSettings settings;
     QVERIFY(setupSmtp(account, &settings));
@@ -321,7 +321,7 @@ void TestMailNet::untrustedOptionalTls()
     account.server = Loopback;
     account.port = QString::number(server.port());
     account.user = QStringLiteral("alarm");
-    account.password = scramblePassword(QStringLiteral("secret"));
+    account.password = QStringLiteral("secret");
     account.authenticate = authenticate;
     account.caFile = trusted ? m_cert : QString();
     SmtpSettings settings;

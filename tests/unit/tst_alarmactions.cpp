@@ -146,6 +146,7 @@ private slots:
     void dayFileHoldsTheWindowLineAfterTheSave();
     void everyActionInOrder();
     void mailWithUnusableAccount();
+    void mailWaitsForThePassword();
     void twoLoopingSoundsFromOneOutcome();
     void stopThisMachineBeforeALaterCondition_data();
     void stopThisMachineBeforeALaterCondition();
@@ -374,6 +375,34 @@ void TestAlarmActions::mailWithUnusableAccount()
     QCOMPARE(red[0].color, LogColor::Red);
     QVERIFY(!red[0].bold);
     QVERIFY(b.mails.isEmpty());
+}
+
+// A mail raised while the account's password is still being read waits; the
+// account that brings the password sends it, once, with that password.
+void TestAlarmActions::mailWaitsForThePassword()
+{
+    Bench b;
+    MailAccount account = b.actions.mailAccount();
+    account.authenticate = true;
+    account.passwordPending = true;
+    b.actions.setMailAccount(account);
+    b.configure(2, {AlarmMail});
+    b.engine.raiseCondition(b.id, 2);
+    QVERIFY(b.mails.isEmpty());
+    b.actions.setMailAccount(account);   // still pending: still waiting
+    QVERIFY(b.mails.isEmpty());
+    account.passwordPending = false;
+    account.password = QStringLiteral("read at last");
+    b.actions.setMailAccount(account);
+    QCOMPARE(b.mails.size(), 1);
+    QCOMPARE(b.mails[0].first.password, QStringLiteral("read at last"));
+    QVERIFY(b.mails[0].first.authenticate);
+    QVERIFY(b.mails[0].second.subject.contains(QStringLiteral("ROUTER1")));
+    b.actions.setMailAccount(account);
+    QCOMPARE(b.mails.size(), 1);
+    // with the password known, a mail leaves at once
+    b.engine.raiseCondition(b.id, 2);
+    QCOMPARE(b.mails.size(), 2);
 }
 
 void TestAlarmActions::twoLoopingSoundsFromOneOutcome()

@@ -262,7 +262,8 @@ void TestMailMessage::clientSettings()
     a.server = server;
     a.port = port;
     a.user = QStringLiteral("user");
-    a.password = scramblePassword(QStringLiteral("s3cret"));
+    // the account's password is plain: the client takes it as it is
+    a.password = QStringLiteral("s3cret");
     a.authenticate = authenticate;
     SmtpSettings s;
     QCOMPARE(setupSmtp(a, &s), usable);
