@@ -21,6 +21,7 @@ class MapWidget;
 class QPushButton;
 class THistorial;
 class TPropiedades;
+class TProperties;
 class ListView;
 class LoadingWindow;
 class MachineSearch;
@@ -305,4 +306,14 @@ private:
     QAction *m_portsAnalyzerAction = nullptr;
 public:
     PortChecker *portChecker() const { return m_portChecker.get(); }
+
+    // The project properties window (mainwindow_projectproperties.cpp): opened on a page,
+    // or only switched to it when open (the "Analysis configuration..." commands then do nothing).
+    TProperties *openProjectProperties(int page, bool analysisCommand = false);
+    TProperties *projectProperties() const;
+    // Closes it as Cancel does (New, Open, Open recent, "Finish processes").
+    void closeProjectProperties();
+private:
+    void buildProjectPropertiesCommands();
+    QPointer<TProperties> m_projectProperties;
 };

@@ -372,5 +372,6 @@ bool MainWindow::finishProcesses()
     m_tracePanel->stopTrace();
     // the properties windows close, the multiple-machine one with them
     closeAllPropertiesWindows();
+    closeProjectProperties();
     return true;
 }
