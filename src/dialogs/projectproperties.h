@@ -99,12 +99,14 @@ public:
     QGroupBox *lostSoundGroup() const { return m_lostGroup; }
     QPushButton *lostBrowseButton() const { return m_lostBrowse; }
     QRadioButton *lostOnceRadio() const { return m_lostOnce; }
+    QRadioButton *lostLoopRadio() const { return m_lostLoop; }
     QCheckBox *restoredWindowCheck() const { return m_restoredWindow; }
     QCheckBox *restoredSoundCheck() const { return m_restoredSound; }
     QLineEdit *restoredSoundBox() const { return m_restoredSoundBox; }
     QGroupBox *restoredSoundGroup() const { return m_restoredGroup; }
     QPushButton *restoredBrowseButton() const { return m_restoredBrowse; }
     QRadioButton *restoredOnceRadio() const { return m_restoredOnce; }
+    QRadioButton *restoredLoopRadio() const { return m_restoredLoop; }
     QCheckBox *mailCheck() const { return m_mail; }
     QGroupBox *mailGroup() const { return m_mailGroup; }
     QComboBox *addressBox() const { return m_addressBox; }
