@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -83,6 +84,8 @@ TProperties::TProperties(Project &project, AnalysisEngine &engine, MapScene *sce
     m_pages->addTab(buildVisualPage(), QStringLiteral("Visual options"));
     m_pages->addTab(buildAdvancedPage(), QStringLiteral("Advanced configuration"));
     l->addWidget(m_pages);
+    // wide enough for every page's tab
+    setMinimumWidth(m_pages->tabBar()->sizeHint().width() + 2 * l->contentsMargins().left() + 8);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
