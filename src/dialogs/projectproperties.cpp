@@ -120,8 +120,8 @@ TProperties::TProperties(Project &project, AnalysisEngine &engine, MapScene *sce
     connect(m_add, &QPushButton::clicked, this, &TProperties::addAddress);
     connect(m_delete, &QPushButton::clicked, this, &TProperties::deleteAddress);
     connect(m_mailConfig, &QPushButton::clicked, this, [this] {
-        if (m_openMailConfiguration)
-            m_openMailConfiguration(this);
+        if (openMailConfiguration)
+            openMailConfiguration(this);
     });
 
     // Visual options: a preview until Apply
@@ -151,12 +151,6 @@ int TProperties::page() const
     return m_pages->currentIndex();
 }
 
-void TProperties::setMailConfigurationOpener(std::function<void(QWidget *)> open)
-{
-    m_openMailConfiguration = std::move(open);
-    m_mailConfig->setVisible(bool(m_openMailConfiguration));
-}
-
 void TProperties::setMailAccountQuery(std::function<bool()> configured)
 {
     m_mailConfigured = std::move(configured);
@@ -166,6 +160,7 @@ void TProperties::setMailAccountQuery(std::function<bool()> configured)
 void TProperties::refreshMailMark()
 {
     m_mark->setVisible(!(m_mailConfigured && m_mailConfigured()));
+    m_mailConfig->setVisible(bool(openMailConfiguration));
 }
 
 void TProperties::setPortThreads(int running)
@@ -374,8 +369,8 @@ void TProperties::mailClicked(bool checked)
     const auto answer = Prompts::instance().ask(this, QMessageBox::Information, QStringLiteral("Email configuration"),
                                                 MailQuestionText, QMessageBox::Ok | QMessageBox::Cancel,
                                                 QMessageBox::Ok);
-    if (answer == QMessageBox::Ok && m_openMailConfiguration)
-        m_openMailConfiguration(this);
+    if (answer == QMessageBox::Ok && openMailConfiguration)
+        openMailConfiguration(this);
 }
 
 void TProperties::addAddress()

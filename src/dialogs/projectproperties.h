@@ -62,12 +62,14 @@ public:
     void setPage(int page);
     int page() const;
 
-    // Opens the program configuration window on its e-mail page; while unset the
-    // "Email configuration..." button is out of sight and the question's OK does nothing more.
-    void setMailConfigurationOpener(std::function<void(QWidget *)> open);
+    // Opens the program configuration window on its e-mail page ("Email configuration..."
+    // and the mail question's OK). While unset the button is out of sight (set it before
+    // the window shows, or call refreshMailMark() after).
+    std::function<void(QWidget *parent)> openMailConfiguration;
     // Whether the outgoing mail account is configured (the "*" mark and the question follow it).
     void setMailAccountQuery(std::function<bool()> configured);
-    // Shows or hides the "*" mark after the mail account may have changed.
+    // Shows or hides the "*" mark (and the "Email configuration..." button) after the mail
+    // account or the opener may have changed.
     void refreshMailMark();
 
     // The live thread counts of the port checks and of the range search.
@@ -169,7 +171,6 @@ private:
     AnalysisEngine &m_engine;
     MapScene *m_scene;
     QString m_programFolder;
-    std::function<void(QWidget *)> m_openMailConfiguration;
     std::function<bool()> m_mailConfigured;
     bool m_filling = false;
     bool m_advancedEdited = false;

@@ -2,7 +2,8 @@
 
 #include "model/project.h"
 #include "model/tico.h"
-#include "model/topology.h"
+
+#include <vector>
 
 namespace IntervalRules {
 
@@ -97,13 +98,27 @@ TypeCounts countTypes(const Project &project)
         ++c.existing;
         ++c.total[row(n->nodeType)];
     }
-    // the local machine always belongs to its tree
+    // the local machine always belongs to its tree; below it, every machine its links
+    // reach (each once, whatever the order: a flat walk, no set, for 16,383 machines)
     c.inTree[0] = 1;
-    if (project.icos.isLive(project.localNodeIndex)) {
-        const Topology topology(const_cast<Project &>(project));
-        for (int id : topology.collectBranch(project.localNodeIndex))
-            if (const Tico *n = project.icos.at(id))
-                ++c.inTree[row(n->nodeType)];
+    const int local = project.localNodeIndex;
+    if (!project.icos.isLive(local))
+        return c;
+    std::vector<char> seen(size_t(project.icos.size()), 0);
+    std::vector<int> stack;
+    seen[size_t(local)] = 1;
+    stack.push_back(local);
+    while (!stack.empty()) {
+        const Tico *n = project.icos.at(stack.back());
+        const bool below = stack.back() != local;
+        stack.pop_back();
+        if (below)
+            ++c.inTree[row(n->nodeType)];
+        for (int child : n->children)
+            if (child >= 0 && child < int(seen.size()) && !seen[size_t(child)] && project.icos.isLive(child)) {
+                seen[size_t(child)] = 1;
+                stack.push_back(child);
+            }
     }
     return c;
 }

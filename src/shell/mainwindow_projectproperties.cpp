@@ -77,7 +77,7 @@ TProperties *MainWindow::openProjectProperties(int page, bool analysisCommand)
     auto *w = new TProperties(m_project, *m_engine, m_map->scene(), m_folder.path(), this);
     w->setMailAccountQuery([this] { return mailAccountConfigured(m_settings.mailConfigured, m_settings.mailServer); });
     // The program configuration window opens from here once it is part of the program
-    // (setMailConfigurationOpener); until then its button stays out of sight.
+    // (TProperties::openMailConfiguration); until then its button stays out of sight.
     w->setPortThreads(m_portChecker->runningCount());
     w->setSearchThreads(m_search->core().runningCount());
     connect(m_portChecker.get(), &PortChecker::runningCountChanged, w, &TProperties::setPortThreads);

@@ -19,6 +19,7 @@
 #include "map/mapview.h"
 #include "map/mapwidget.h"
 #include "map/overview.h"
+#include "model/intervalrules.h"
 #include "model/projectfile.h"
 #include "model/topology.h"
 #include "shell/mainwindow.h"
@@ -190,6 +191,19 @@ int measure(const QString &path)
     std::printf("%-44s %9.1f ms  (limit %.1f ms: %s)\n", "open to painted, this project", full, limit,
                 full <= limit ? "met" : "NOT met");
     std::printf("%-44s %9ld KiB\n", "memory the open window adds", added);
+    {
+        std::vector<double> counts;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            const IntervalRules::TypeCounts c = IntervalRules::countTypes(w.project());
+            counts.push_back(t.nsecsElapsed() / 1e6);
+            if (c.existing < 0)
+                return 1;
+        }
+        std::sort(counts.begin(), counts.end());
+        std::printf("%-44s %9.1f ms\n", "of which the type and tree counts", counts[counts.size() / 2]);
+    }
 
     // Apply of a new pen until the map and the overview are repainted, beside "Redraw all"
     std::vector<double> apply, redraw;

@@ -558,7 +558,8 @@ void TestProjectProperties::mailQuestionAndMark()
 
     // with an opener: OK opens the configuration window
     int opened = 0;
-    w->setMailConfigurationOpener([&opened](QWidget *) { ++opened; });
+    w->openMailConfiguration = [&opened](QWidget *) { ++opened; };
+    w->refreshMailMark();
     QVERIFY(w->mailConfigurationButton()->isVisible());
     m_prompts->answers = {QMessageBox::Ok};
     clickBox(w->mailCheck());
