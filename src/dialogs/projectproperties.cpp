@@ -1,5 +1,6 @@
 #include "dialogs/projectproperties.h"
 
+#include "dialogs/actionsdialog.h"
 #include "dialogs/intervaljog.h"
 #include "dialogs/prompts.h"
 #include "dialogs/textboxes.h"
@@ -348,8 +349,7 @@ void TProperties::browseSound(bool lost)
         return;
     if (path.contains(u'\n') || path.contains(u'\r')) {
         // the project file keeps one value per line: such a name could not be stored
-        Prompts::instance().message(
-            this, QStringLiteral("Error: the file name holds a line break and cannot be stored:\n") + path);
+        Prompts::instance().message(this, Taccionesatomar::lineBreakInNameText(path));
         return;
     }
     (lost ? m_lostPath : m_restoredPath) = path;

@@ -802,6 +802,17 @@ void TestProjectProperties::jogControl()
     QVERIFY(!jog->repeatTimer().isActive());
     QCOMPARE(jog->cursor().shape(), Qt::ArrowCursor);
 
+    // a hold that loses the window (another window comes forward) ends as a release does
+    QTest::mousePress(jog, Qt::LeftButton, {}, middle);
+    QApplication::sendEvent(jog, &move);
+    QVERIFY(jog->repeatTimer().isActive());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(jog, &deactivate);
+    QVERIFY(!jog->isHeld());
+    QCOMPARE(jog->offset(), 0);
+    QVERIFY(!jog->repeatTimer().isActive());
+    IntervalJog::setValue(5025 - 4900);
+
     // the value stays for the next window
     w->close();
     TProperties *again = open(TProperties::AnalysisPage);
