@@ -307,6 +307,15 @@ private:
 public:
     PortChecker *portChecker() const { return m_portChecker.get(); }
 
+private:
+    // "HTTP browser" (mainwindow_http.cpp): the Machine menu item, its tool button, the machine menu's entry.
+    void buildHttpBrowser();
+    void httpBrowserCommand();
+    QAction *m_httpAction = nullptr;
+    QAction *m_httpToolAction = nullptr;
+    // The Tools menu, the bars' order and hints, and no empty menu or tool bar (mainwindow_commands.cpp).
+    void buildCommandSurface();
+public:
     // The project properties window (mainwindow_projectproperties.cpp): opened on a page,
     // or only switched to it when open (the "Analysis configuration..." commands then do nothing).
     TProperties *openProjectProperties(int page, bool analysisCommand = false);
