@@ -9,7 +9,9 @@
 #   tools/bench-config.sh [--screenshots]   (--screenshots: the README's pictures into docs/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/tools/build.sh" "$root/build" >/dev/null
+# configured once by the project's build script; then only this benchmark is built
+[[ -f "$root/build/build.ninja" ]] || "$root/tools/build.sh" "$root/build" >/dev/null
+cmake --build "$root/build" --target bench_projectprops >/dev/null
 bench="$root/build/tests/bench/bench_projectprops"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 if [[ ${1:-} == --screenshots ]]; then
@@ -50,7 +52,7 @@ END {
 
 for shape in tree chain; do
   echo "== 16383 machines, $shape"
-  "$bench" write "$work/$shape.pry" 16383 "$shape" >/dev/null
+  "$bench" write "$work/$shape.pry" 16383 "$shape" >/dev/null 2>&1
   out=$("$bench" measure "$work/$shape.pry" 2>/dev/null)
   grep -v '^counts' <<<"$out"
   start=$(date +%s%N)
