@@ -1,4 +1,6 @@
 #include "engine/analysisengine.h"
+
+#include "model/intervalrules.h"
 #include "engine/livelog.h"
 #include "net/descriptorlimit.h"
 
@@ -133,14 +135,42 @@ int AnalysisEngine::maxAnalysedTimeout()
     return largest;
 }
 
-void AnalysisEngine::recalculateCycleInterval()
+int AnalysisEngine::analysedCount() const
 {
-    qint64 analysed = 0;
+    int analysed = 0;
     for (int i = 0; i < m_project.icos.size(); ++i) {
         const Tico *n = m_project.node(i);
         if (n && isAnalysed(*n))
             ++analysed;
     }
+    return analysed;
+}
+
+void AnalysisEngine::applyUserInterval(qint64 ms)
+{
+    ProjectSettings &s = m_project.settings;
+    s.analysisInterval = ms < 1 ? 5000 : int(qMin<qint64>(ms, INT_MAX));
+    if (m_cycleTimer.isActive())
+        m_cycleTimer.start(s.analysisInterval);   // the count starts again
+    else
+        m_cycleTimer.setInterval(s.analysisInterval);
+    m_progressMaximum = s.analysisInterval;
+    if (m_countdownTimer.isActive())
+        setCountdown(s.analysisInterval);
+    else
+        emit countdownChanged();
+    showExactInterval();
+}
+
+void AnalysisEngine::showExactInterval()
+{
+    m_intervalText = IntervalRules::exactIntervalText(m_project.settings.analysisInterval);
+    emit intervalChanged(m_intervalText);
+}
+
+void AnalysisEngine::recalculateCycleInterval()
+{
+    const qint64 analysed = analysedCount();
     const qint64 largest = maxAnalysedTimeout();
     ProjectSettings &s = m_project.settings;
     qint64 interval = s.analysisInterval;

@@ -66,6 +66,15 @@ public:
     // The scheduler's rules.
     void recalculateCycleInterval();
     int maxAnalysedTimeout();
+    // The number of analysed machines (the n of the interval formulas).
+    int analysedCount() const;
+    // The interval the project properties apply: analysisInterval takes it (below 1:
+    // 5000); a running cycle timer starts its count again with it, a stopped one stays
+    // stopped; a running countdown starts again from it. The label shows the exact value.
+    void applyUserInterval(qint64 ms);
+    // The interval label with the exact interval in force ("7.45 sec."); the next
+    // recalculation shows whole seconds again.
+    void showExactInterval();
     void fillPingList();
     void resetNodeStatistics(int node);
     void minuteTick();

@@ -191,6 +191,15 @@ void MapScene::applyLinkPen()
         line->setPen(m_linkPen);
 }
 
+void MapScene::applyLinkPen(BgrColor color, int width)
+{
+    m_project.settings.linkColor = color;
+    m_project.settings.linkWidth = qBound(1, width, 20);
+    applyLinkPen();
+    update();
+    emit overviewChanged();
+}
+
 void MapScene::addNodeItem(int id)
 {
     const Tico *n = m_project.node(id);

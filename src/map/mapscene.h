@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/colortext.h"
+
 #include <QGraphicsScene>
 #include <QHash>
 #include <QImage>
@@ -47,6 +49,8 @@ public:
 
     // The link pen from the project's linkColor and linkWidth.
     void applyLinkPen();
+    // A new link look taken at once by the settings, every line and the overview together.
+    void applyLinkPen(BgrColor color, int width);
     QPen linkPen() const { return m_linkPen; }
 
     // Lines touching these nodes are hidden while they are dragged and put back after.

@@ -109,6 +109,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     buildPorts();
     buildHttpBrowser();
     buildConfiguration();
+    buildProjectPropertiesCommands();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);

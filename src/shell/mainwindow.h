@@ -23,6 +23,7 @@ class MapWidget;
 class QPushButton;
 class THistorial;
 class TPropiedades;
+class TProperties;
 class ListView;
 class LoadingWindow;
 class MachineSearch;
@@ -340,4 +341,14 @@ private:
     TConfiguracion *m_configuration = nullptr;
     PasswordStore *m_passwordStore = nullptr;
     QAction *m_configurationAction = nullptr;
+public:
+    // The project properties window (mainwindow_projectproperties.cpp): opened on a page,
+    // or only switched to it when open (the "Analysis configuration..." commands then do nothing).
+    TProperties *openProjectProperties(int page, bool analysisCommand = false);
+    TProperties *projectProperties() const;
+    // Closes it as Cancel does (New, Open, Open recent, "Finish processes").
+    void closeProjectProperties();
+private:
+    void buildProjectPropertiesCommands();
+    QPointer<TProperties> m_projectProperties;
 };

@@ -100,6 +100,7 @@ bool MainWindow::closeCurrentProject(bool startNew)
         Prompts::instance().message(this, refusalText(Refusal::CloseWhilePortsAnalysed));
         return false;
     }
+    closeProjectProperties();
     mapView()->horizontalScrollBar()->setValue(0);
     mapView()->verticalScrollBar()->setValue(0);
     m_closingWindow->show();

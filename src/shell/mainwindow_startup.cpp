@@ -374,5 +374,6 @@ bool MainWindow::finishProcesses()
     // the properties windows close, the multiple-machine one with them
     closeAllPropertiesWindows();
     closeProgramConfiguration();
+    closeProjectProperties();
     return true;
 }

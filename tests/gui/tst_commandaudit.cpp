@@ -127,20 +127,6 @@ struct PendingRow {
     QString owner;
 };
 const QList<PendingRow> Pending{
-    {"File", "Project properties...", "configuration"},
-    {"My network", "General Information", "configuration"},
-    {"My network", "Visual options...", "configuration"},
-    {"Analysis", "Analysis configuration...", "configuration"},
-    {"Analysis", "Conexion control...", "configuration"},
-    {"Analysis", "Advanced configuration...", "configuration"},
-    {"machine menu", "Project properties...", "configuration"},
-    {"machine menu", "Analysis configuration...", "configuration"},
-    {"background menu", "Visual options...", "configuration"},
-    {"background menu", "Project properties...", "configuration"},
-    {"background menu", "Analysis configuration...", "configuration"},
-    {"tool bar background", "Visual options...", "configuration"},
-    {"tool bar analysis", "Analysis configuration...", "configuration"},
-    {"control panel", "Config", "configuration"},
     {"telnet page buttons", "Conectar", "telnet"},
     {"telnet page buttons", "Desconectar", "telnet"},
     {"telnet page buttons", "Limpiar texto", "telnet"},

@@ -186,6 +186,8 @@ class TestAnalysisEngine : public QObject
 private slots:
     void interval_data();
     void interval();
+    void appliedInterval_data();
+    void appliedInterval();
     void countdownText_data();
     void countdownText();
     void statistics();
@@ -260,6 +262,58 @@ void TestAnalysisEngine::interval()
     QCOMPARE(b.engine.cycleTimer().interval(), expected);
     QCOMPARE(b.engine.intervalText(), label);
     QCOMPARE(labels.size(), 1);
+}
+
+void TestAnalysisEngine::appliedInterval_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<qint64>("applied");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("running, exact label") << true << qint64(7450) << 7450 << "7.45 sec.";
+    QTest::newRow("stopped stays stopped") << false << qint64(7450) << 7450 << "7.45 sec.";
+    QTest::newRow("rounded to hundredths") << false << qint64(7455) << 7455 << "7.46 sec.";
+    QTest::newRow("below 1 becomes 5000") << true << qint64(0) << 5000 << "5.00 sec.";
+    QTest::newRow("largest box value") << false << qint64(999999999) << 999999999 << "1000000.00 sec.";
+}
+
+void TestAnalysisEngine::appliedInterval()
+{
+    QFETCH(bool, running);
+    QFETCH(qint64, applied);
+    QFETCH(int, expected);
+    QFETCH(QString, label);
+    Bench b(1);
+    b.project.settings.analysisMode = 3;
+    b.project.settings.analysisInterval = 600000;
+    if (running)
+        QVERIFY(b.engine.start());
+    QCOMPARE(b.engine.cycleTimer().isActive(), running);
+    QSignalSpy labels(&b.engine, &AnalysisEngine::intervalChanged);
+    b.engine.applyUserInterval(applied);
+    QCOMPARE(b.project.settings.analysisInterval, expected);
+    QCOMPARE(b.engine.cycleTimer().interval(), expected);
+    QCOMPARE(b.engine.cycleTimer().isActive(), running);
+    QCOMPARE(b.engine.countdownTimer().isActive(), running);
+    QCOMPARE(b.engine.progressMaximum(), expected);
+    if (running) {
+        // the count starts again with the new interval, not what was left of the old one
+        // (a coarse timer may be up to 5 % late)
+        const int remaining = b.engine.cycleTimer().remainingTime();
+        QVERIFY2(remaining <= expected + expected / 20 && remaining > expected - 1000,
+                 qPrintable(QString::number(remaining)));
+        QCOMPARE(b.engine.countdownMs(), expected);
+    } else {
+        QCOMPARE(b.engine.countdownText(), QStringLiteral("---"));
+    }
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first().toString(), label);
+    QCOMPARE(b.engine.intervalText(), label);
+    // the next recalculation (every pass start) shows whole seconds again
+    b.engine.recalculateCycleInterval();
+    QCOMPARE(b.engine.intervalText(), AnalysisEngine::formatInterval(expected));
+    if (running)
+        b.engine.pause();
 }
 
 void TestAnalysisEngine::countdownText_data()
