@@ -107,6 +107,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     buildSearch();
     buildTraceRoute();
     buildPorts();
+    buildTelnet();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);
