@@ -410,7 +410,9 @@ start_telnet_servers() {
         say "no $server: the telnet server is not started"
     fi
     if busybox telnetd --help >/dev/null 2>&1; then
-        ip netns exec "${P}h2" setsid busybox telnetd -F -K -b "$BUSYBOX_HOST:23" \
+        # a background job of this script starts with SIGINT ignored, which the login program
+        # would inherit: Ctrl+C typed in a session must end it
+        ip netns exec "${P}h2" setsid env --default-signal=INT,QUIT busybox telnetd -F -K -b "$BUSYBOX_HOST:23" \
             -l "$SCRIPT_DIR/../tests/net/telnet-login.sh" -f /dev/null </dev/null >"$STATE_DIR/telnetd.out" 2>&1 &
         echo $! >"$STATE_DIR/telnetd.pid"
     else

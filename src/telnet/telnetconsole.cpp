@@ -49,7 +49,16 @@ QString TelnetConsole::keyText(const QKeyEvent *event)
         default: break;
         }
     }
-    return event->text();
+    if (!event->text().isEmpty())
+        return event->text();
+    // keys whose character some platforms leave out of the event
+    switch (key) {
+    case Qt::Key_Backspace: return QString(QChar(char16_t(8)));
+    case Qt::Key_Tab: return QString(QChar(char16_t(9)));
+    case Qt::Key_Escape: return QString(QChar(char16_t(27)));
+    case Qt::Key_Delete: return QString(QChar(char16_t(127)));
+    default: return {};
+    }
 }
 
 void TelnetConsole::keyPressEvent(QKeyEvent *event)

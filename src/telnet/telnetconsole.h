@@ -24,7 +24,8 @@ public:
     explicit TelnetConsole(TelnetScreen *screen, QWidget *parent = nullptr);
 
     // The key's character for the server: Enter is CR LF; Ctrl+A ... Ctrl+_ the control
-    // code, taken from the key code; otherwise the key's text (empty: nothing to send).
+    // code, taken from the key code; otherwise the key's text, or for Backspace, Tab, Escape
+    // and Delete their control code when the event carries none (empty: nothing to send).
     static QString keyText(const QKeyEvent *event);
 
     // Set while connected: receives every key's text (never empty).

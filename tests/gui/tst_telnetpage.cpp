@@ -288,6 +288,8 @@ void TestTelnetPage::keyTexts_data()
     QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << "z" << "\x1a";
     QTest::newRow("Ctrl+[") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier) << "[" << "\x1b";
     QTest::newRow("Ctrl+_") << int(Qt::Key_Underscore) << int(Qt::ControlModifier | Qt::ShiftModifier) << "_" << "\x1f";
+    QTest::newRow("Delete without text") << int(Qt::Key_Delete) << 0 << "" << "\x7f";
+    QTest::newRow("Backspace without text") << int(Qt::Key_Backspace) << 0 << "" << "\b";
     QTest::newRow("no character") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << "";
     QTest::newRow("UTF-8 letter") << int(Qt::Key_ydiaeresis) << 0 << QString::fromUtf8("\xc3\xbf") << QString::fromUtf8("\xc3\xbf");
 }

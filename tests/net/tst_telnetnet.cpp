@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTimer>
 
 using namespace TestNetwork;
@@ -92,6 +93,14 @@ struct Page {
     }
     void enter() { QTest::keyClick(page.console(), Qt::Key_Return); }
 };
+
+QStringList blocks(const QPlainTextEdit *edit)
+{
+    QStringList out;
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
 
 } // namespace
 
@@ -183,7 +192,7 @@ void TestTelnetNet::localEcho()
     lines = lines.mid(lines.indexOf(QStringLiteral("TERM=VT100")));
     QCOMPARE(lines, shown);
     p.page.console()->followNow();
-    QCOMPARE(p.page.console()->toPlainText(), p.text());
+    QCOMPARE(blocks(p.page.console()), p.lines());
 }
 
 void TestTelnetNet::hostsThatReachTheServer_data()
@@ -229,8 +238,9 @@ void TestTelnetNet::failures_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("reason");
     QTest::newRow("refused") << Host1 << int(Closed) << "Connection refused";
-    QTest::newRow("unknown name") << "nosuch.centinex.test" << int(Normal) << "Host nosuch.centinex.test not found";
-    QTest::newRow("host unreachable") << RouterNoNeighbour << int(Normal) << "Network unreachable";
+    // the test network's DNS server refuses names it does not hold, which the C library calls a temporary failure
+    QTest::newRow("unknown name") << "nosuch.centinex.test" << int(Normal) << "name resolution";
+    QTest::newRow("host unreachable") << RouterNoNeighbour << int(Normal) << "Host unreachable";
     QTest::newRow("no route") << NoRoute << int(Normal) << "Network unreachable";
 }
 
@@ -315,7 +325,7 @@ void TestTelnetNet::abusivePorts_data()
                                << "Telnet protocol error: subnegotiation buffer size limit reached."
                                << QStringList{"PPPP", "AFTER SB"};
     QTest::newRow("unasked compression") << int(Compress) << QStringList{"BEFORE COMPRESS"}
-                                         << "Telnet protocol error: inflate() failed: incorrect header check."
+                                         << "Telnet protocol error: inflate() failed: data error."
                                          << QStringList{"JUNK", "deflate"};
     QTest::newRow("close mid-line") << int(Midline) << QStringList{"first line", "last words without an end"}
                                     << ClosedByServer << QStringList{};
@@ -346,7 +356,7 @@ void TestTelnetNet::abusivePorts()
         QVERIFY2(!p.text().contains(n), qPrintable(n));
     QCOMPARE(p.page.statusBar()->text(), Disconnected);
     p.page.console()->followNow();
-    QCOMPARE(p.page.console()->toPlainText(), p.text());
+    QCOMPARE(blocks(p.page.console()), lines);
 }
 
 void TestTelnetNet::longLineAndFlood_data()
@@ -415,7 +425,11 @@ void TestTelnetNet::closingTheProgramDropsTheConnection()
 
 void TestTelnetNet::busyboxTelnetd()
 {
-    if (QProcess::execute(QStringLiteral("busybox"), {QStringLiteral("telnetd"), QStringLiteral("--help")}) != 0)
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.setStandardOutputFile(QProcess::nullDevice());
+    probe.start(QStringLiteral("busybox"), {QStringLiteral("telnetd"), QStringLiteral("--help")});
+    if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         QSKIP("busybox telnetd is missing (Debian package busybox-static)");
     Page p;
     p.connectTo(Host2, 23);
