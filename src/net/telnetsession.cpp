@@ -36,7 +36,6 @@ bool digitsAndDots(const QString &text)
 
 TelnetSession::TelnetSession(QObject *parent)
     : QObject(parent)
-    , m_decoder(QStringDecoder::Utf8)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TelnetSession::onTimeout);
@@ -87,7 +86,7 @@ void TelnetSession::connectToHost(const QString &host, quint16 port)
     m_ending = false;
     m_serverEchoes = false;
     m_writeFailed = false;
-    m_decoder.resetState();
+    m_decoder.reset();
 
     const HostCheck check = checkHost(m_host);
     if (!check.refusal.isEmpty()) {
@@ -179,25 +178,40 @@ void TelnetSession::failAttempt(const QString &reason)
     emit failed();
 }
 
+void TelnetSession::queueRead()
+{
+    if (m_readQueued)
+        return;
+    m_readQueued = true;
+    const quint64 attempt = m_attempt;
+    QMetaObject::invokeMethod(this, [this, attempt] {
+        if (attempt == m_attempt)
+            readSome();
+    }, Qt::QueuedConnection);
+}
+
 void TelnetSession::readSome()
 {
+    if (m_inRecv) {
+        // a socket signal raised while the library runs: never parse inside its own call
+        queueRead();
+        return;
+    }
     m_readQueued = false;
     if (!m_socket || m_state != State::Connected)
         return;
     if (!m_ending) {
         const QByteArray chunk = m_socket->read(ReadChunk);
-        if (!chunk.isEmpty())
+        if (!chunk.isEmpty()) {
+            m_inRecv = true;
             telnet_recv(m_telnet, chunk.constData(), size_t(chunk.size()));
+            m_inRecv = false;
+        }
     }
     if (m_ending)
         return;
     if (m_socket && m_socket->bytesAvailable() > 0) {
-        m_readQueued = true;
-        const quint64 attempt = m_attempt;
-        QMetaObject::invokeMethod(this, [this, attempt] {
-            if (attempt == m_attempt)
-                readSome();
-        }, Qt::QueuedConnection);
+        queueRead();
     } else if (m_peerClosed) {
         finishConnection(m_endReason.isEmpty() ? QStringLiteral("Connection closed by the server.") : m_endReason);
     }
@@ -207,6 +221,10 @@ void TelnetSession::finishConnection(const QString &reason)
 {
     if (m_state != State::Connected)
         return;
+    // a character cut by the end of the stream is shown as what it is: a bad byte
+    const QString rest = m_decoder.flush();
+    if (!rest.isEmpty() && !m_ending)
+        emit received(rest);
     teardown();
     m_state = State::Idle;
     if (!reason.isEmpty())

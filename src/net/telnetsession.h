@@ -4,8 +4,9 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <QStringDecoder>
 #include <QTimer>
+
+#include "net/utf8stream.h"
 
 class QHostInfo;
 class QTcpSocket;
@@ -86,6 +87,7 @@ private:
     void onSocketError();
     void onTimeout();
     void readSome();
+    void queueRead();
     void finishConnection(const QString &reason);
     void failAttempt(const QString &reason);
     void teardown();
@@ -93,13 +95,14 @@ private:
     QTcpSocket *m_socket = nullptr;
     telnet_t *m_telnet = nullptr;
     QTimer m_timer;
-    QStringDecoder m_decoder;
+    Utf8Stream m_decoder;
     State m_state = State::Idle;
     int m_timeoutMs = DefaultConnectTimeoutMs;
     int m_lookupId = -1;
     quint16 m_port = 0;
     QString m_host;
     bool m_readQueued = false;
+    bool m_inRecv = false;         // inside telnet_recv: its callbacks run
     bool m_peerClosed = false;
     bool m_ending = false;         // a protocol error ended the session: no more text
     bool m_serverEchoes = false;

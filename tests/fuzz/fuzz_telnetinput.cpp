@@ -3,9 +3,9 @@
 // bytes received in one read. The first byte gives the number of cuts (0..7), the
 // next ones their distances; the rest is what the server sent.
 #include "net/telnetscreen.h"
+#include "net/utf8stream.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdio>
@@ -46,20 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TelnetScreen whole;
     whole.clear();
-    QStringDecoder wholeDecoder(QStringDecoder::Utf8);
-    whole.receive(QString(wholeDecoder.decode(bytes)));
+    Utf8Stream wholeDecoder;
+    whole.receive(wholeDecoder.decode(bytes));
 
     TelnetScreen pieces;
     pieces.clear();
-    QStringDecoder pieceDecoder(QStringDecoder::Utf8);
+    Utf8Stream pieceDecoder;
     qsizetype at = 0;
     for (size_t i = 0; i < cuts; ++i) {
         const qsizetype length = qMin<qsizetype>(data[1 + i], bytes.size() - at);
-        pieces.receive(QString(pieceDecoder.decode(bytes.mid(at, length))));
+        pieces.receive(pieceDecoder.decode(bytes.mid(at, length)));
         at += length;
     }
-    pieces.receive(QString(pieceDecoder.decode(bytes.mid(at))));
+    pieces.receive(pieceDecoder.decode(bytes.mid(at)));
 
+    whole.receive(wholeDecoder.flush());
+    pieces.receive(pieceDecoder.flush());
     if (rawLines(whole) != rawLines(pieces) || whole.displayText() != pieces.displayText()) {
         fprintf(stderr, "the cut reads gave other lines\n");
         abort();

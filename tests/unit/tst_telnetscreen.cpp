@@ -1,8 +1,8 @@
 // The telnet console's line rule and display filter, fed the way the session feeds
-// it: bytes cut into reads, decoded by one stateful UTF-8 decoder.
+// it: bytes cut into reads, decoded by one UTF-8 stream decoder.
 #include "net/telnetscreen.h"
+#include "net/utf8stream.h"
 
-#include <QStringDecoder>
 #include <QTest>
 
 namespace {
@@ -13,9 +13,9 @@ TelnetScreen feed(const Chunks &chunks)
 {
     TelnetScreen screen;
     screen.clear();
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    Utf8Stream decoder;
     for (const QByteArray &chunk : chunks)
-        screen.receive(QString(decoder.decode(chunk)));
+        screen.receive(decoder.decode(chunk));
     return screen;
 }
 
@@ -81,6 +81,13 @@ void TestTelnetScreen::lineRule_data()
     QTest::newRow("split two-byte UTF-8") << Chunks{"\xc3", "\xbf!"} << QStringList{QString::fromUtf8("\xc3\xbf!")} << QStringList{QString::fromUtf8("\xc3\xbf!")};
     QTest::newRow("split four-byte UTF-8") << Chunks{"<\xf0\x9f", "\x98", "\x80>"} << QStringList{QString::fromUtf8("<\xf0\x9f\x98\x80>")}
                                            << QStringList{QString::fromUtf8("<\xf0\x9f\x98\x80>")};
+    QTest::newRow("bad bytes after a lead byte, cut anywhere") << Chunks{"\xec\xec\xec\xec\xec" "x"}
+                                                               << QStringList{QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx")}
+                                                               << QStringList{QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx")};
+    // a character left unfinished: one replacement per byte, as in the uncut text
+    QTest::newRow("cut character before a bad byte") << Chunks{"a\xe2\x82", "\xe2\x82\xac" "b"}
+                                                     << QStringList{QStringLiteral("a\uFFFD\uFFFD\u20ACb")}
+                                                     << QStringList{QStringLiteral("a\uFFFD\uFFFD\u20ACb")};
     QTest::newRow("bad byte") << Chunks{"a\xff" "b"} << QStringList{QStringLiteral("a\uFFFDb")} << QStringList{QStringLiteral("a\uFFFDb")};
     QTest::newRow("colour sequences") << Chunks{"\x1b[1;31mred\x1b[0m!"} << QStringList{"red!"} << QStringList{"red!"};
     QTest::newRow("sequence over three reads") << Chunks{"x\x1b", "[1;3", "1my"} << QStringList{"xy"} << QStringList{"xy"};
