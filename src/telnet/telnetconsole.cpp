@@ -21,6 +21,8 @@ TelnetConsole::TelnetConsole(TelnetScreen *screen, QWidget *parent)
     setPalette(p);
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
+    // Latin text needs no complex shaping: lines of thousands of characters are laid out far faster
+    mono.setStyleStrategy(QFont::PreferNoShaping);
     setFont(mono);
     m_frame.setSingleShot(true);
     m_frame.setInterval(FrameMs);
@@ -107,16 +109,16 @@ void TelnetConsole::followNow()
         for (qint64 n = from; n < end; ++n)
             lines << s.displayLine(int(n - s.firstLineNumber()));
         QString text = lines.join(QLatin1Char('\n'));
+        // Positions only: moving a cursor by blocks or characters lays out every block it passes.
+        const int endPosition = document()->characterCount() - 1;
         if (from < m_docEnd) {
             // the changed lines go, from the separator before the first of them
             const QTextBlock block = document()->findBlockByNumber(int(from - m_docFirst));
-            c.setPosition(block.position());
-            if (from > m_docFirst)
-                c.movePosition(QTextCursor::PreviousCharacter);
-            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.setPosition(from > m_docFirst ? block.position() - 1 : block.position());
+            c.setPosition(endPosition, QTextCursor::KeepAnchor);
             c.removeSelectedText();
         } else {
-            c.movePosition(QTextCursor::End);
+            c.setPosition(endPosition);
         }
         if (from > m_docFirst)
             text.prepend(QLatin1Char('\n'));
@@ -124,8 +126,8 @@ void TelnetConsole::followNow()
         // lines the screen no longer keeps leave the top
         const qint64 drop = s.firstLineNumber() - m_docFirst;
         if (drop > 0) {
-            c.movePosition(QTextCursor::Start);
-            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(drop));
+            c.setPosition(0);
+            c.setPosition(document()->findBlockByNumber(int(drop)).position(), QTextCursor::KeepAnchor);
             c.removeSelectedText();
         }
         c.endEditBlock();

@@ -67,8 +67,14 @@ Figures runPage()
     qint64 gap = 0;
     QTimer tick;
     tick.setInterval(10);
+    qint64 gapAt = 0;
+    qint64 gapLine = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        gap = qMax(gap, clock.elapsed() - last);
+        if (clock.elapsed() - last > gap) {
+            gap = clock.elapsed() - last;
+            gapAt = clock.elapsed();
+            gapLine = page.screen().endLineNumber();
+        }
         last = clock.elapsed();
     });
     QEventLoop loop;
@@ -90,6 +96,8 @@ Figures runPage()
     f.cpu = cpuSeconds(after) - cpuSeconds(before);
     f.peakMiB = double(statusKiB("VmHWM:") - idleKiB) / 1024.0;
     f.gapMs = double(gap);
+    std::printf("longest gap ended at %.2f s, line %lld of %lld\n", double(gapAt) / 1000.0, gapLine,
+                page.screen().endLineNumber());
     f.complete = page.screen().displayLines().contains(QStringLiteral("FLOOD END"));
     return f;
 }
