@@ -105,6 +105,7 @@ void MapScene::rebuild()
 
 void MapScene::redrawMap()
 {
+    ++m_redrawCount;
     applyLinkPen();
     for (NodeItem *item : std::as_const(m_items)) {
         if (!item)

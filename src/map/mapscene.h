@@ -29,6 +29,8 @@ public:
     void rebuild();
     // Full redraw: every machine and line again from the node records.
     void redrawMap();
+    // How many full redraws ran (the tests tell a redraw from a command that does nothing).
+    int redrawCount() const { return m_redrawCount; }
 
     NodeItem *nodeItem(int id) const;
     QGraphicsLineItem *linkItem(int parent, int child) const;
@@ -71,6 +73,7 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    int m_redrawCount = 0;
     void addNodeItem(int id);
     void addLink(int parent, int child);
     void removeLink(int parent, int child);

@@ -67,7 +67,7 @@ public slots:
     void shutdown();
 
 signals:
-    // The search page should come to the front (without the page-change step).
+    // The search page should come to the front (the page rule runs as for a page the user chose).
     void pageWanted();
     // A search started or ended: the search-in-my-network commands follow it.
     void searchRunningChanged(bool running);

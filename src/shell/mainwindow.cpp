@@ -108,6 +108,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     buildTraceRoute();
     buildPorts();
     buildTelnet();
+    buildHttpBrowser();
 
     m_splash = new SplashWindow(nullptr);
     m_loadingWindow = new LoadingWindow(this);
@@ -116,6 +117,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     // The tree view is the last window built.
     m_treeWindow = new TVentanaDeArbol(m_project, this);
     buildTray();
+    buildCommandSurface();
 
     connect(m_engine.get(), &AnalysisEngine::controlsChanged, this, &MainWindow::updateControls);
     connect(m_engine.get(), &AnalysisEngine::countdownChanged, this, &MainWindow::updateCountdown);

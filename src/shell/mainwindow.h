@@ -314,4 +314,12 @@ private:
     void loadTelnetHosts();
     void closeTelnet();
     class TelnetPage *m_telnetPage = nullptr;
+private:
+    // "HTTP browser" (mainwindow_http.cpp): the Machine menu item, its tool button, the machine menu's entry.
+    void buildHttpBrowser();
+    void httpBrowserCommand();
+    QAction *m_httpAction = nullptr;
+    QAction *m_httpToolAction = nullptr;
+    // The Tools menu, the bars' order and hints, and no empty menu or tool bar (mainwindow_commands.cpp).
+    void buildCommandSurface();
 };

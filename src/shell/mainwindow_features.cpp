@@ -118,8 +118,6 @@ void MainWindow::buildMapCommands()
     machine->addAction(include);
     machine->addAction(m_propertiesAction);
     machine->addAction(m_multiplePropertiesAction);
-    machine->addSeparator();
-    machine->addAction(c->action(MapCommands::SelectAll));
     bar->insertMenu(before, machine);
 
     QMenu *branch = new QMenu(QStringLiteral("Branch"), this);

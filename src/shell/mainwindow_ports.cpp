@@ -73,7 +73,7 @@ void MainWindow::buildPorts()
     });
 
     // "Scan ports..." of the machine menu, the tool button "Scan ports of selected
-    // machines", and the main menu's "Ports analyzer...", which does nothing.
+    // machines", and the main menu's "Ports analyzer...", which runs the same command.
     QAction *scanPorts = m_map->commands()->action(MapCommands::ScanPorts);
     scanPorts->setVisible(true);
     scanPorts->setEnabled(true);
@@ -85,6 +85,7 @@ void MainWindow::buildPorts()
     connect(scanPorts, &QAction::triggered, m_scanPortsToolAction, &QAction::trigger);
     m_portsAnalyzerAction = new QAction(QStringLiteral("Ports analyzer..."), this);
     m_portsAnalyzerAction->setObjectName(QStringLiteral("Analizadordepuertos1"));
+    connect(m_portsAnalyzerAction, &QAction::triggered, m_scanPortsToolAction, &QAction::trigger);
 
     QAction *pingNow = m_map->commands()->action(MapCommands::PingNow);
     if (QMenu *machine = menuNamed(menuBar(), QStringLiteral("Maquina1"))) {

@@ -20,7 +20,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,11 +44,8 @@ void MainWindow::buildSearch()
     auto *tabLayout = new QVBoxLayout(tab);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->addWidget(m_search->page());
-    connect(m_search, &MachineSearch::pageWanted, this, [this] {
-        // chosen by a command: the page-change step does not run
-        const QSignalBlocker quiet(m_pages);
-        m_pages->setCurrentIndex(1);
-    });
+    // chosen by a command, the page runs the page rule as a page the user chose
+    connect(m_search, &MachineSearch::pageWanted, this, [this] { m_pages->setCurrentIndex(1); });
 
     // At the left of the map page: the discovery pictures over the results panel.
     auto *column = new QWidget;

@@ -49,8 +49,6 @@ private slots:
     void finishProcessesStopsTheTrace();
 
 private:
-    QStringList menuEntries(const QString &menuName) const;
-
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<FakeComputer> m_computer;
@@ -80,42 +78,10 @@ void TestMainWindow::cleanup()
     m_tmp.reset();
 }
 
-QStringList TestMainWindow::menuEntries(const QString &menuName) const
-{
-    QStringList entries;
-    for (QAction *top : m_window->menuBar()->actions()) {
-        if (top->text() != menuName)
-            continue;
-        for (QAction *a : top->menu()->actions())
-            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    }
-    return entries;
-}
-
+// The menus' texts and order are the command audit's (tst_commandaudit); here the
+// hints of the frame's own buttons and pictures, and what help and the maker's page open.
 void TestMainWindow::menusAndHints()
 {
-    QStringList bar;
-    for (QAction *a : m_window->menuBar()->actions())
-        bar << a->text();
-    QCOMPARE(bar, (QStringList{"File", "My network", "Analysis", "View", "Machine", "Branch", "Background", "Help"}));
-    QCOMPARE(menuEntries("My network"), (QStringList{"Search of machines in my network",
-                                                     "Advanced search of machines in my network...", "Traceroute..."}));
-    QCOMPARE(menuEntries("File"), (QStringList{"New project", "Open project...", "Open recent project", "-",
-                                               "Save project", "Save project as...", "-", "Exit"}));
-    QCOMPARE(menuEntries("View"), (QStringList{"Network components palete", "Realtime LOG",
-                                               "Tree network representation", "Machines Search results window",
-                                               "Traceroute window", "Icons size"}));
-    // Commands of windows the program does not have yet are not shown.
-    QCOMPARE(menuEntries("Machine"),
-             (QStringList{"New", "Insert (before)...", "Move to... (xy)", "Link to...", "Unlink...", "Unlink all",
-                          "Delete", "-", "Ping now", "Ports analyzer...", "-", "Do not analyze this machine",
-                          "Continue analyzing this machine", "Machine properties...", "Multiple machines properties...", "-", "Select all machines"}));
-    QCOMPARE(menuEntries("Branch"), (QStringList{"Select all branch machines", "Delete all branch links",
-                                                 "Delete all branch machines"}));
-    QCOMPARE(menuEntries("Background"),
-             (QStringList{"Open an image for background", "Clear background image", "Modify..."}));
-    QCOMPARE(menuEntries("Analysis"), (QStringList{"Start analysis", "Pause analysis", "Stop analysis"}));
-    QCOMPARE(menuEntries("Help"), (QStringList{"Help...", "Visit Orvalia...", "-", "About..."}));
     QVERIFY(m_window->action("PaletadecomponentesdeRed1")->isCheckable());
     QVERIFY(m_window->action("LOGentiemporeal1")->isChecked());
 

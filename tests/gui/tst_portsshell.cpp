@@ -136,7 +136,7 @@ void TestPortsShell::commands()
     m_prompts->asked.clear();
     m_prompts->unexpected = 0;
 
-    // "Ports analyzer..." stands after "Ping now" in the machine menu and does nothing
+    // "Ports analyzer..." stands after "Ping now" in the machine menu and runs the same command
     QMenu *machine = m_window->findChild<QMenu *>(QStringLiteral("Maquina1"));
     QVERIFY(machine);
     const QList<QAction *> items = machine->actions();
@@ -144,7 +144,9 @@ void TestPortsShell::commands()
     QVERIFY(ping >= 0 && ping + 1 < items.size());
     QCOMPARE(items.at(ping + 1)->text(), QStringLiteral("Ports analyzer..."));
     items.at(ping + 1)->trigger();
-    QVERIFY(m_prompts->asked.isEmpty());
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Error: Cannot analize ports. Please select a machine first.")});
+    m_prompts->asked.clear();
+    m_prompts->unexpected = 0;
 
     // with a selection: the first selected machine's window, on its page "Ports"
     const int a = newMachine(QStringLiteral("010.213.000.030"));

@@ -206,8 +206,8 @@ void TestSearchShell::advancedSearchAndResultsWindow()
     QCOMPARE(w.pages()->currentIndex(), 1);
     QVERIFY(page->isVisible());
     QVERIFY(page->checkedNetworks().isEmpty());
-    // chosen by the command, the page change leaves "Realtime LOG" as it was
-    QVERIFY(log->isEnabled());
+    // chosen by the command, the page runs the page rule as a page the user chose
+    QVERIFY(!log->isEnabled());
     QVERIFY(!w.search()->panel()->isHidden());
 
     w.pages()->setCurrentIndex(0);
