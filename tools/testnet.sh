@@ -45,6 +45,13 @@
 #   10.213.99.1               no route in the client namespace (sendto: ENETUNREACH)
 #   10.213.98.1               unreachable route in the client namespace (sendto: EHOSTUNREACH)
 #
+# Telnet: cnx-h1 runs the scripted telnet server (cnx_telnet_server, beside the responder) with a
+# port per behaviour: 23 normal, 2302 garbage, 2303 IAC abuse, 2304 1 MiB without a line feed,
+# 2305 close mid-line, 2306 silent, 2307 flood, 2308 demo, 2309 unasked COMPRESS2; what it
+# receives goes to $STATE_DIR/telnet.log. cnx-h2 runs busybox's telnetd on port 23, whose
+# login program is tests/net/telnet-login.sh (a fixed line, then cat: no login, no shell).
+# The DNS server names them telnet.centinex.test and busybox.centinex.test (forward only).
+#
 # The client namespace resolves names through cnx-dns: /etc/netns/cnx-client/ holds its
 # resolv.conf, hosts and nsswitch.conf, which 'ip netns exec' (and so 'exec') mounts over
 # /etc for the command it runs; the machine's own resolver is never touched.
@@ -112,6 +119,12 @@ readonly NAMED_HOSTS=("10.213.0.11 h1.centinex.test" "10.213.8.10 far.centinex.t
                       "10.213.0.20 silent.centinex.test" "10.213.9.5 unreachable.centinex.test")
 
 readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# the telnet servers and their names
+readonly TELNET_HOST=10.213.0.11
+readonly BUSYBOX_HOST=10.213.0.12
+readonly TELNET_NAMES=("telnet.centinex.test $TELNET_HOST" "busybox.centinex.test $BUSYBOX_HOST")
+readonly TELNET_PORTS=(--normal 23 --garbage 2302 --iac 2303 --mib 2304 --midline 2305 --silent 2306
+                       --flood 2307 --demo 2308 --compress 2309)
 
 say() { printf 'testnet: %s\n' "$*"; }
 fail() { printf 'testnet: error: %s\n' "$*" >&2; exit 1; }
@@ -226,6 +239,7 @@ stop_dns() {
 
 do_down() {
     [[ -d $STATE_DIR ]] && stop_dns
+    [[ -d $STATE_DIR ]] && stop_telnet_servers
     [[ -d $STATE_DIR ]] && stop_responders
     # only the files this script writes, then the folder if nothing else is left in it
     rm -f "$CLIENT_ETC/resolv.conf" "$CLIENT_ETC/hosts" "$CLIENT_ETC/nsswitch.conf"
@@ -354,6 +368,7 @@ start_dns() {
     in_ns "$NS_DNS" dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --bind-interfaces \
         --listen-address="$DNS_ADDRESS" --user=root --group=root \
         --addn-hosts="$LISTS_DIR/names" --bogus-priv --server=/stall.test/10.213.0.99 \
+        $(telnet_name_options) \
         --log-queries --log-facility="$STATE_DIR/dns.log" --pid-file="$STATE_DIR/dns.pid"
     [[ -d /etc/netns ]] || touch "$STATE_DIR/made-etc-netns"
     mkdir -p "$CLIENT_ETC"
@@ -370,6 +385,51 @@ start_dns() {
         sleep 0.1
     done
     [[ -s $STATE_DIR/dns.pid ]] || fail "the DNS server did not start"
+}
+
+# The telnet servers' names: forward only, so that the hosts keep their reverse names.
+telnet_name_options() {
+    local entry name address
+    for entry in "${TELNET_NAMES[@]}"; do
+        read -r name address <<<"$entry"
+        printf -- '--address=/%s/%s ' "$name" "$address"
+    done
+}
+
+# The scripted telnet server on cnx-h1 and busybox's telnetd on cnx-h2; either one
+# missing is said, and the tests that need it skip.
+start_telnet_servers() {
+    local server
+    server=$(dirname "$RESPONDER")/cnx_telnet_server
+    if [[ -x $server ]]; then
+        : >"$STATE_DIR/telnet.log"
+        ip netns exec "${P}h1" setsid "$server" --address "$TELNET_HOST" --log "$STATE_DIR/telnet.log" \
+            --lifetime "$RESPONDER_LIFETIME" "${TELNET_PORTS[@]}" </dev/null >"$STATE_DIR/telnet-server.out" 2>&1 &
+        echo $! >"$STATE_DIR/telnet-server.pid"
+    else
+        say "no $server: the telnet server is not started"
+    fi
+    if busybox telnetd --help >/dev/null 2>&1; then
+        # a background job of this script starts with SIGINT ignored, which the login program
+        # would inherit: Ctrl+C typed in a session must end it
+        ip netns exec "${P}h2" setsid env --default-signal=INT,QUIT busybox telnetd -F -K -b "$BUSYBOX_HOST:23" \
+            -l "$SCRIPT_DIR/../tests/net/telnet-login.sh" -f /dev/null </dev/null >"$STATE_DIR/telnetd.out" 2>&1 &
+        echo $! >"$STATE_DIR/telnetd.pid"
+    else
+        say "no 'busybox telnetd' (Debian package busybox-static): busybox's telnet server is not started"
+    fi
+}
+
+stop_telnet_servers() {
+    local name pid exe
+    for name in telnet-server telnetd; do
+        [[ -f $STATE_DIR/$name.pid ]] || continue
+        pid=$(<"$STATE_DIR/$name.pid")
+        if exe=$(readlink "/proc/$pid/exe" 2>/dev/null) && [[ ${exe##*/} == cnx_telnet_server || ${exe##*/} == busybox ]]; then
+            end_process "$pid"
+        fi
+        rm -f "$STATE_DIR/$name.pid"
+    done
 }
 
 new_ns_on_bridge() {
@@ -482,6 +542,7 @@ do_up() {
     start_responder "${P}ports" ports --ports --tcp "${PORTS_TCP// /,}" --udp-echo "${PORTS_UDP_ECHO// /,}" \
         --udp-silent "${PORTS_UDP_SILENT// /,}"
     ip -n "$NS_CLIENT" neigh replace "$BLACK_HOLE" lladdr 02:00:0a:d5:00:62 dev eth0 nud permanent
+    start_telnet_servers
 
     # the responders must be up before a test sends to them
     sleep 0.2

@@ -107,6 +107,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     buildSearch();
     buildTraceRoute();
     buildPorts();
+    buildTelnet();
     buildHttpBrowser();
     buildConfiguration();
     buildProjectPropertiesCommands();

@@ -312,6 +312,14 @@ private:
 public:
     PortChecker *portChecker() const { return m_portChecker.get(); }
 
+    // The telnet page (mainwindow_telnet.cpp): built in the third page, its hosts read at
+    // start-up, its connection dropped when the program closes.
+    class TelnetPage *telnetPage() const { return m_telnetPage; }
+private:
+    void buildTelnet();
+    void loadTelnetHosts();
+    void closeTelnet();
+    class TelnetPage *m_telnetPage = nullptr;
 private:
     // "HTTP browser" (mainwindow_http.cpp): the Machine menu item, its tool button, the machine menu's entry.
     void buildHttpBrowser();

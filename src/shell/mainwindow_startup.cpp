@@ -69,6 +69,7 @@ bool MainWindow::startUp()
     startPasswordStore();
     applySettings();
     splashStep(StepSettings);
+    loadTelnetHosts();
 
     m_project.settings.linkWidth = 3;
     m_project.settings.projectFile.clear();
@@ -319,6 +320,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::shutDown()
 {
+    // an open telnet connection is dropped, never waited for
+    closeTelnet();
     // Every worker is stopped or detached before anything is freed: the analysis
     // stops sending, and the engine's destructor detaches the pings still in flight.
     if (m_engine->analysisLedOn() || m_engine->isCycleRunning())

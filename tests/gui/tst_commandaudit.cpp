@@ -127,9 +127,6 @@ struct PendingRow {
     QString owner;
 };
 const QList<PendingRow> Pending{
-    {"telnet page buttons", "Conectar", "telnet"},
-    {"telnet page buttons", "Desconectar", "telnet"},
-    {"telnet page buttons", "Limpiar texto", "telnet"},
 };
 
 // Entries the window shows beyond the list, each with where it comes from.

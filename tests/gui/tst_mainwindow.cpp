@@ -116,13 +116,13 @@ void TestMainWindow::renderedLayout()
     QVERIFY(shot.save(png));
     QCOMPARE(shot.size(), w.size() * shot.devicePixelRatio());
 
-    // The pages: two tabs shown, the telnet tab built but hidden; the design page first.
+    // The pages: three tabs shown, the telnet page's too; the design page first.
     QTabWidget *pages = w.pages();
     QCOMPARE(pages->count(), 3);
     QCOMPARE(pages->tabText(0), QStringLiteral("Design enviroment"));
     QCOMPARE(pages->tabText(1), QStringLiteral("Advanced search of machines"));
     QCOMPARE(pages->tabText(2), QStringLiteral("Telnet"));
-    QVERIFY(pages->isTabVisible(0) && pages->isTabVisible(1) && !pages->isTabVisible(2));
+    QVERIFY(pages->isTabVisible(0) && pages->isTabVisible(1) && pages->isTabVisible(2));
     QCOMPARE(pages->currentIndex(), 0);
 
     auto rectIn = [&w](QWidget *child) { return QRect(child->mapTo(&w, QPoint(0, 0)), child->size()); };
