@@ -1,6 +1,7 @@
 #include "dialogs/actionsdialog.h"
 
 #include "dialogs/errorspage.h"
+#include "dialogs/addresslist.h"
 #include "dialogs/prompts.h"
 #include "engine/alarmactions.h"
 #include "engine/mailer.h"
@@ -435,40 +436,12 @@ void Taccionesatomar::testExecutable()
 
 void Taccionesatomar::addEmail()
 {
-    const QString typed = m_addressBox->currentText();
-    const QString address = typed.trimmed();
-    if (!address.isEmpty()) {
-        const QString refusal = emailAddressRefusal(address);
-        if (!refusal.isEmpty()) {
-            Prompts::instance().message(this, refusal);
-        } else {
-            bool listed = false;
-            for (int i = 0; i < m_list->count(); ++i)
-                listed = listed || m_list->item(i)->text().compare(address, Qt::CaseInsensitive) == 0;
-            if (!listed)
-                m_list->addItem(address);
-            bool inBook = false;
-            for (int i = 0; i < m_addressBox->count(); ++i)
-                inBook = inBook || m_addressBox->itemText(i).compare(address, Qt::CaseInsensitive) == 0;
-            if (!inBook) {
-                int at = 0;
-                while (at < m_addressBox->count()
-                       && m_addressBox->itemText(at).compare(address, Qt::CaseInsensitive) < 0)
-                    ++at;
-                m_addressBox->insertItem(at, address);
-                AddressBook::add(services().programFolder, address);
-            }
-            m_addressBox->setCurrentIndex(-1);
-            m_addressBox->setEditText(QString());
-        }
-    }
-    m_addressBox->setFocus(Qt::OtherFocusReason);
+    AddressList::addTyped(this, m_addressBox, m_list, services().programFolder);
 }
 
 void Taccionesatomar::deleteEmail()
 {
-    if (QListWidgetItem *item = m_list->currentItem(); item && item->isSelected())
-        delete m_list->takeItem(m_list->row(item));
+    AddressList::deleteSelected(m_list);
 }
 
 void Taccionesatomar::clearList()

@@ -2,6 +2,7 @@
 
 #include "dialogs/actionsdialog.h"
 #include "dialogs/intervaljog.h"
+#include "dialogs/addresslist.h"
 #include "dialogs/prompts.h"
 #include "dialogs/textboxes.h"
 #include "engine/analysisengine.h"
@@ -375,39 +376,12 @@ void TProperties::mailClicked(bool checked)
 
 void TProperties::addAddress()
 {
-    const QString address = m_addressBox->currentText().trimmed();
-    if (!address.isEmpty()) {
-        const QString refusal = emailAddressRefusal(address);
-        if (!refusal.isEmpty()) {
-            Prompts::instance().message(this, refusal);
-        } else {
-            bool listed = false;
-            for (int i = 0; i < m_addressList->count(); ++i)
-                listed = listed || m_addressList->item(i)->text().compare(address, Qt::CaseInsensitive) == 0;
-            if (!listed)
-                m_addressList->addItem(address);
-            bool inBook = false;
-            for (int i = 0; i < m_addressBox->count(); ++i)
-                inBook = inBook || m_addressBox->itemText(i).compare(address, Qt::CaseInsensitive) == 0;
-            if (!inBook) {
-                int at = 0;
-                while (at < m_addressBox->count()
-                       && m_addressBox->itemText(at).compare(address, Qt::CaseInsensitive) < 0)
-                    ++at;
-                m_addressBox->insertItem(at, address);
-                AddressBook::add(m_programFolder, address);
-            }
-            m_addressBox->setCurrentIndex(-1);
-            m_addressBox->setEditText(QString());
-        }
-    }
-    m_addressBox->setFocus(Qt::OtherFocusReason);
+    AddressList::addTyped(this, m_addressBox, m_addressList, m_programFolder);
 }
 
 void TProperties::deleteAddress()
 {
-    if (QListWidgetItem *item = m_addressList->currentItem(); item && item->isSelected())
-        delete m_addressList->takeItem(m_addressList->row(item));
+    AddressList::deleteSelected(m_addressList);
 }
 
 void TProperties::selectColor()
