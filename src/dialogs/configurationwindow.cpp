@@ -143,6 +143,8 @@ QWidget *TConfiguracion::buildMailPage()
     m_pass->setObjectName(QStringLiteral("CheckBox4"));
     m_password = box(userGroup, "Edit9");
     m_password->setEchoMode(QLineEdit::Password);
+    // one "*" for each character, whatever the style would draw
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_notice = new QLabel(userGroup);
     m_notice->setObjectName(QStringLiteral("LabelPasswordNotice"));
     m_notice->setWordWrap(true);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 
 // A keeper whose answers the test gives.
@@ -240,6 +241,8 @@ void TestConfiguration::fillOnShow()
     QCOMPARE(w->portBox()->text(), QStringLiteral("x25"));
     QCOMPARE(w->passwordBox()->text(), QStringLiteral("s3cret"));
     QCOMPARE(w->passwordBox()->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->passwordBox()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w->passwordBox()),
+             int(u'*'));
     QVERIFY(!w->passwordBox()->isEnabled());
     QCOMPARE(w->subjectBox()->text(), QStringLiteral("Warning message example -Centinex-"));
     QCOMPARE(w->passwordNotice()->text(), QStringLiteral("notice: s3cret"));
